@@ -1,0 +1,159 @@
+#include "engine/core/Log.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <unistd.h>
+
+namespace engine {
+namespace {
+
+struct LogState {
+    std::vector<LogSink*> sinks;
+    int terminalOffCount = 0;
+    bool terminalEnabled = true;
+};
+
+LogState& State() {
+    static LogState state;
+    return state;
+}
+
+const char* LevelWord(LogLevel level) {
+    switch (level) {
+    case LogLevel::Info: return "info";
+    case LogLevel::Warning: return "warning";
+    case LogLevel::Error: return "error";
+    case LogLevel::Assert: return "assert";
+    case LogLevel::Exception: return "exception";
+    }
+    return "?";
+}
+
+std::string AnsiFor(std::string_view colour) {
+    struct Named {
+        const char* name;
+        int r, g, b;
+    };
+    static const Named names[] = {{"red", 255, 0, 0},     {"green", 0, 255, 0},   {"blue", 0, 0, 255},
+                                  {"yellow", 255, 235, 4}, {"magenta", 255, 0, 255}, {"cyan", 0, 255, 255},
+                                  {"white", 255, 255, 255}, {"black", 0, 0, 0},   {"orange", 255, 165, 0}};
+    int r = 255, g = 255, b = 255;
+    if (!colour.empty() && colour[0] == '#' && colour.size() >= 7) {
+        auto hex = [&](size_t at) { return std::stoi(std::string(colour.substr(at, 2)), nullptr, 16); };
+        try {
+            r = hex(1), g = hex(3), b = hex(5);
+        } catch (...) {
+        }
+    } else {
+        for (const auto& n : names)
+            if (colour == n.name) r = n.r, g = n.g, b = n.b;
+    }
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "\x1b[38;2;%d;%d;%dm", r, g, b);
+    return buf;
+}
+
+} // namespace
+
+std::string RenderColorTags(std::string_view text, bool ansi) {
+    std::string out;
+    out.reserve(text.size());
+    size_t i = 0;
+    while (i < text.size()) {
+        if (text.compare(i, 7, "<color=") == 0) {
+            size_t close = text.find('>', i);
+            if (close != std::string_view::npos) {
+                if (ansi) out += AnsiFor(text.substr(i + 7, close - i - 7));
+                i = close + 1;
+                continue;
+            }
+        }
+        if (text.compare(i, 8, "</color>") == 0) {
+            if (ansi) out += "\x1b[0m";
+            i += 8;
+            continue;
+        }
+        out += text[i++];
+    }
+    return out;
+}
+
+namespace Log {
+
+void Write(LogLevel level, std::string_view text) {
+    LogEntry entry{level, std::string(text)};
+    auto& st = State();
+    if (st.terminalEnabled && st.terminalOffCount == 0) {
+        const bool tty = isatty(fileno(stderr));
+        std::string shown = RenderColorTags(text, tty);
+        std::fprintf(stderr, "[%s] %s%s\n", LevelWord(level), shown.c_str(), tty ? "\x1b[0m" : "");
+    }
+    // Copy: a sink may add or remove sinks while writing.
+    auto sinks = st.sinks;
+    for (auto* sink : sinks) sink->Write(entry);
+}
+
+void Info(std::string_view text) { Write(LogLevel::Info, text); }
+void Warning(std::string_view text) { Write(LogLevel::Warning, text); }
+void Error(std::string_view text) { Write(LogLevel::Error, text); }
+void AddSink(LogSink* sink) { State().sinks.push_back(sink); }
+void RemoveSink(LogSink* sink) {
+    auto& s = State().sinks;
+    s.erase(std::remove(s.begin(), s.end(), sink), s.end());
+}
+void SetTerminalEnabled(bool on) { State().terminalEnabled = on; }
+
+} // namespace Log
+
+CaptureLog::CaptureLog(bool silenceTerminal) : silenced_(silenceTerminal) {
+    if (silenced_) State().terminalOffCount++;
+    Log::AddSink(this);
+}
+
+CaptureLog::~CaptureLog() {
+    Log::RemoveSink(this);
+    if (silenced_) State().terminalOffCount--;
+}
+
+bool CaptureLog::Contains(std::string_view part) const {
+    return std::any_of(entries.begin(), entries.end(),
+                       [&](const LogEntry& e) { return e.text.find(part) != std::string::npos; });
+}
+
+bool CaptureLog::Contains(LogLevel level, std::string_view part) const {
+    return std::any_of(entries.begin(), entries.end(), [&](const LogEntry& e) {
+        return e.level == level && e.text.find(part) != std::string::npos;
+    });
+}
+
+int CaptureLog::Count(LogLevel level) const {
+    return static_cast<int>(
+        std::count_if(entries.begin(), entries.end(), [&](const LogEntry& e) { return e.level == level; }));
+}
+
+std::vector<std::string> CaptureLog::Lines(LogLevel level) const {
+    std::vector<std::string> out;
+    for (const auto& e : entries)
+        if (e.level == level) out.push_back(e.text);
+    return out;
+}
+
+FileLogSink::FileLogSink(const std::string& path) : file_(std::fopen(path.c_str(), "a")) {
+    if (file_) Log::AddSink(this);
+}
+
+FileLogSink::~FileLogSink() {
+    if (file_) {
+        Log::RemoveSink(this);
+        std::fclose(file_);
+    }
+}
+
+void FileLogSink::Write(const LogEntry& entry) {
+    std::string plain = RenderColorTags(entry.text, false);
+    std::fprintf(file_, "[%s] %s\n", LevelWord(entry.level), plain.c_str());
+    std::fflush(file_);
+}
+
+} // namespace engine

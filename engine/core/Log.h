@@ -1,0 +1,69 @@
+#pragma once
+// The engine log: info, warning and error lines whose text keeps its colour tags
+// ("<color=#RRGGBB>...</color>", "<color=yellow>..."). Sinks decide how to show them.
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+enum class LogLevel { Info, Warning, Error, Assert, Exception };
+
+struct LogEntry {
+    LogLevel level;
+    std::string text;
+};
+
+class LogSink {
+public:
+    virtual ~LogSink() = default;
+    virtual void Write(const LogEntry& entry) = 0;
+};
+
+namespace Log {
+void Info(std::string_view text);
+void Warning(std::string_view text);
+void Error(std::string_view text);
+void Write(LogLevel level, std::string_view text);
+void AddSink(LogSink* sink);
+void RemoveSink(LogSink* sink);
+// The terminal sink (stderr, tags shown as ANSI colours) is on unless switched off.
+void SetTerminalEnabled(bool on);
+} // namespace Log
+
+// Strips colour tags, or turns them into ANSI escapes when `ansi` is set.
+std::string RenderColorTags(std::string_view text, bool ansi);
+
+// Collects every line while alive; tests assert on the raw texts.
+class CaptureLog : public LogSink {
+public:
+    explicit CaptureLog(bool silenceTerminal = true);
+    ~CaptureLog() override;
+    CaptureLog(const CaptureLog&) = delete;
+    CaptureLog& operator=(const CaptureLog&) = delete;
+    void Write(const LogEntry& entry) override { entries.push_back(entry); }
+    bool Contains(std::string_view part) const;
+    bool Contains(LogLevel level, std::string_view part) const;
+    int Count(LogLevel level) const;
+    std::vector<std::string> Lines(LogLevel level) const;
+    void Clear() { entries.clear(); }
+    std::vector<LogEntry> entries;
+
+private:
+    bool silenced_;
+};
+
+// Appends plain lines (tags stripped, level prefixed) to a file.
+class FileLogSink : public LogSink {
+public:
+    explicit FileLogSink(const std::string& path);
+    ~FileLogSink() override;
+    void Write(const LogEntry& entry) override;
+    bool ok() const { return file_ != nullptr; }
+
+private:
+    std::FILE* file_ = nullptr;
+};
+
+} // namespace engine

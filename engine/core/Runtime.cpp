@@ -1,0 +1,557 @@
+#include "engine/core/Runtime.h"
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+
+#include "engine/core/Log.h"
+#include "engine/store/Prefs.h"
+#include "engine/tasks/Routine.h"
+#include "engine/tasks/Task.h"
+#include "engine/web/Web.h"
+
+namespace engine {
+
+Runtime* Runtime::current_ = nullptr;
+
+namespace {
+// A fault in one component's step is logged and the frame goes on.
+template <class F> void Guarded(const Component* c, const char* step, F&& f) {
+    try {
+        f();
+    } catch (const OperationCanceledException&) {
+    } catch (const std::exception& e) {
+        Log::Error(std::string("Exception in ") + std::string(c->TypeName()) + "." + step + ": " + e.what());
+    } catch (...) {
+        Log::Error(std::string("Exception in ") + std::string(c->TypeName()) + "." + step);
+    }
+}
+} // namespace
+
+Runtime::Runtime(RuntimeOptions options)
+    : options_(std::move(options)), random_(options_.seed), tasks_(std::make_unique<TaskScheduler>()),
+      routines_(std::make_unique<RoutineScheduler>()) {
+    store_ = options_.store ? std::move(options_.store) : MakeMemoryStore();
+    previous_ = current_;
+    current_ = this;
+    Prefs::Bind(store_.get());
+    realStart_ = lastReal_ = std::chrono::steady_clock::now();
+}
+
+Runtime::~Runtime() {
+    FlushStore();
+    tasks_->Clear();
+    routines_->Clear();
+    // No notices at teardown: objects just go (a quit is Quit()).
+    while (!objects_.empty()) {
+        std::vector<std::unique_ptr<SceneObject>> doomed;
+        doomed.swap(objects_);
+        components_.clear();
+        doomed.clear();
+    }
+    detail::DestroyAllFrames();
+    for (auto it = states_.rbegin(); it != states_.rend(); ++it) it->reset();
+    states_.clear();
+    Prefs::Bind(previous_ ? &previous_->store() : nullptr);
+    current_ = previous_;
+}
+
+Runtime& Runtime::Current() {
+    if (!current_) {
+        Log::Error("No engine runtime is running.");
+        std::terminate();
+    }
+    return *current_;
+}
+
+size_t Runtime::NextStateId() {
+    static size_t next = 0;
+    return next++;
+}
+
+// ---------------------------------------------------------------- frame loop
+
+void Runtime::AdvanceClocks(double delta) {
+    double d;
+    const auto now = std::chrono::steady_clock::now();
+    if (options_.manualClock) {
+        d = delta >= 0 ? delta : options_.fixedDelta;
+        time_.realtimeSinceStartup += d;
+    } else {
+        d = delta >= 0 ? delta : std::chrono::duration<double>(now - lastReal_).count();
+        time_.realtimeSinceStartup = std::chrono::duration<double>(now - realStart_).count();
+        d = std::min(d, static_cast<double>(time_.maximumDeltaTime));
+    }
+    lastReal_ = now;
+    time_.unscaledDeltaTime = static_cast<float>(d);
+    time_.deltaTime = static_cast<float>(d * time_.timeScale);
+    time_.unscaledTime += d;
+    time_.time += d * time_.timeScale;
+    time_.frameCount++;
+}
+
+void Runtime::Step(double delta) {
+    inFrame_++;
+    AdvanceClocks(delta);
+    Web::PollActive();
+    Tick(Phase::Input);
+    RunStartsAndUpdates();
+    tasks_->Tick();
+    RunInvokes();
+    routines_->Tick();
+    Tick(Phase::Tweens);
+    Tick(Phase::Layouts);
+    RunTimedDestroys();
+    ProcessDestroys();
+    if (pendingScene_ >= 0) {
+        const int index = std::exchange(pendingScene_, -1);
+        DoSceneLoad(index);
+    }
+    Tick(Phase::LateFrame);
+    FlushStore();
+    inFrame_--;
+    Tick(Phase::Draw);
+}
+
+void Runtime::StepSeconds(double seconds) {
+    const double end = time_.unscaledTime + seconds - 1e-9;
+    while (time_.unscaledTime < end) Step();
+}
+
+void Runtime::Tick(Phase phase) {
+    for (size_t i = 0; i < systems_.size(); i++)
+        if (systems_[i].first == phase) systems_[i].second->Tick(phase);
+}
+
+void Runtime::AddSystem(Phase phase, FrameSystem* system) { systems_.emplace_back(phase, system); }
+
+void Runtime::RemoveSystem(FrameSystem* system) {
+    std::erase_if(systems_, [&](const auto& p) { return p.second == system; });
+}
+
+void Runtime::RunStartsAndUpdates() {
+    const size_t n = components_.size();
+    for (size_t i = 0; i < n; i++) {
+        Component* c = components_[i];
+        if (c && c->awoken_ && !c->started_ && c->enabled_ && c->owner_->activeInHierarchy_) {
+            c->started_ = true;
+            Guarded(c, "Start", [&] { c->Start(); });
+        }
+    }
+    for (size_t i = 0; i < n; i++) {
+        Component* c = components_[i];
+        if (c && c->started_ && c->enabled_ && c->owner_->activeInHierarchy_) Guarded(c, "Update", [&] { c->Update(); });
+    }
+}
+
+// ---------------------------------------------------------------- objects
+
+SceneObject* Runtime::CreateObject(std::string name, Transform* parent) {
+    auto owned = std::make_unique<SceneObject>(std::move(name));
+    SceneObject* obj = owned.get();
+    obj->slot_ = objects_.size();
+    obj->scene_ = parent ? parent->owner_->scene_ : activeScene_;
+    objects_.push_back(std::move(owned));
+    if (parent) {
+        obj->transform_.parent_ = parent;
+        parent->children_.push_back(&obj->transform_);
+        obj->activeInHierarchy_ = parent->owner_->activeInHierarchy_;
+    }
+    return obj;
+}
+
+SceneObject* Runtime::Find(std::string_view name) const {
+    for (const auto& o : objects_)
+        if (!o->IsTemplate() && o->activeInHierarchy_ && o->name_ == name) return o.get();
+    return nullptr;
+}
+
+void Runtime::RegisterComponent(Component* c) {
+    components_.push_back(c);
+    if (!c->owner_->activeInHierarchy_) return;
+    if (batchDepth_ > 0)
+        pendingWake_.emplace_back(c);
+    else
+        Wake(c);
+}
+
+void Runtime::Wake(Component* c) {
+    if (!c->awoken_) {
+        c->awoken_ = true;
+        Guarded(c, "Awake", [&] { c->Awake(); });
+    }
+    if (c->IsAlive() && c->enabled_ && !c->enableNotified_ && c->owner_->activeInHierarchy_ && !c->destroyRequested_) {
+        c->enableNotified_ = true;
+        Guarded(c, "OnEnable", [&] { c->OnEnable(); });
+    }
+}
+
+void Runtime::EndBatch() {
+    if (--batchDepth_ > 0) return;
+    // Waking can create more objects; those wake at once (the batch is over).
+    auto pending = std::move(pendingWake_);
+    pendingWake_.clear();
+    for (auto& ref : pending)
+        if (Component* c = ref.Get())
+            if (c->owner_->activeInHierarchy_ && !c->destroyRequested_) Wake(c);
+}
+
+void Runtime::OnActivated(SceneObject* obj) {
+    // Notices may change the list; walk a snapshot by index.
+    for (size_t i = 0; i < obj->components_.size(); i++) {
+        Component* c = obj->components_[i].get();
+        if (!obj->activeInHierarchy_) return;
+        if (c->destroyRequested_) continue;
+        if (batchDepth_ > 0 && !c->awoken_)
+            pendingWake_.emplace_back(c);
+        else
+            Wake(c);
+    }
+}
+
+void Runtime::OnDeactivated(SceneObject* obj) {
+    routines_->StopAllOnObject(obj);
+    for (size_t i = 0; i < obj->components_.size(); i++) {
+        Component* c = obj->components_[i].get();
+        if (c->enableNotified_) {
+            c->enableNotified_ = false;
+            Guarded(c, "OnDisable", [&] { c->OnDisable(); });
+        }
+    }
+}
+
+void Runtime::SetSceneRecursive(SceneObject* obj, int scene) {
+    if (obj->scene_ == scene) return;
+    obj->scene_ = scene;
+    for (Transform* child : obj->transform_.children_) SetSceneRecursive(child->owner_, scene);
+}
+
+void Runtime::Destroy(SceneObject* obj) {
+    if (!obj || obj->destroyRequested_ || !obj->IsAlive()) return;
+    obj->destroyRequested_ = true;
+    destroyQueue_.push_back(obj);
+}
+
+void Runtime::Destroy(SceneObject* obj, float delaySeconds) {
+    if (!obj) return;
+    if (delaySeconds <= 0) return Destroy(obj);
+    timedDestroys_.push_back({Ref<SceneObject>(obj), time_.time + delaySeconds});
+}
+
+void Runtime::Destroy(Component* c) {
+    if (!c || c->destroyRequested_ || !c->IsAlive()) return;
+    c->destroyRequested_ = true;
+    componentDestroyQueue_.push_back(c);
+}
+
+void Runtime::DontDestroyOnLoad(SceneObject* obj) {
+    if (!obj || obj->IsTemplate()) return;
+    if (obj->transform_.parent_) {
+        Log::Warning("DontDestroyOnLoad only works for top-level objects.");
+        return;
+    }
+    SetSceneRecursive(obj, kPersistentScene);
+}
+
+void Runtime::RunTimedDestroys() {
+    if (timedDestroys_.empty()) return;
+    for (auto& t : timedDestroys_)
+        if (t.target && time_.time >= t.due - 1e-9) {
+            Destroy(t.target.Get());
+            t.target.Reset();
+        }
+    std::erase_if(timedDestroys_, [](const TimedDestroy& t) { return !t.target; });
+}
+
+void Runtime::ProcessDestroys() {
+    // Notices may ask for more destructions; they happen in this frame too.
+    while (!destroyQueue_.empty() || !componentDestroyQueue_.empty()) {
+        std::vector<Ref<Component>> comps(componentDestroyQueue_.begin(), componentDestroyQueue_.end());
+        componentDestroyQueue_.clear();
+        for (auto& r : comps)
+            if (Component* c = r.Get()) DestroyComponentNow(c);
+        std::vector<Ref<SceneObject>> objs(destroyQueue_.begin(), destroyQueue_.end());
+        destroyQueue_.clear();
+        for (auto& r : objs)
+            if (SceneObject* o = r.Get()) DestroyNow(o);
+    }
+    if (deadComponents_ > 0) {
+        std::erase(components_, nullptr);
+        deadComponents_ = 0;
+    }
+}
+
+void Runtime::DestroyComponentNow(Component* c) {
+    SceneObject* obj = c->owner_;
+    routines_->StopAll(c);
+    if (c->enableNotified_) {
+        c->enableNotified_ = false;
+        Guarded(c, "OnDisable", [&] { c->OnDisable(); });
+    }
+    if (c->awoken_) Guarded(c, "OnDestroy", [&] { c->OnDestroy(); });
+    auto it = std::find(components_.begin(), components_.end(), c);
+    if (it != components_.end()) {
+        *it = nullptr;
+        deadComponents_++;
+    }
+    auto& owned = obj->components_;
+    auto oit = std::find_if(owned.begin(), owned.end(), [&](const auto& p) { return p.get() == c; });
+    if (oit != owned.end()) owned.erase(oit);
+}
+
+void Runtime::DestroyNow(SceneObject* root) {
+    std::vector<SceneObject*> subtree{root};
+    for (size_t i = 0; i < subtree.size(); i++)
+        for (Transform* child : subtree[i]->transform_.children_) subtree.push_back(child->owner_);
+    for (SceneObject* o : subtree) {
+        o->destroyRequested_ = true;
+        routines_->StopAllOnObject(o);
+    }
+    for (SceneObject* o : subtree)
+        for (size_t i = 0; i < o->components_.size(); i++) {
+            Component* c = o->components_[i].get();
+            if (c->enableNotified_) {
+                c->enableNotified_ = false;
+                Guarded(c, "OnDisable", [&] { c->OnDisable(); });
+            }
+        }
+    for (SceneObject* o : subtree)
+        for (size_t i = 0; i < o->components_.size(); i++) {
+            Component* c = o->components_[i].get();
+            if (c->awoken_) Guarded(c, "OnDestroy", [&] { c->OnDestroy(); });
+        }
+    if (Transform* p = root->transform_.parent_) {
+        auto& sib = p->children_;
+        auto it = std::find(sib.begin(), sib.end(), &root->transform_);
+        if (it != sib.end()) sib.erase(it);
+        root->transform_.parent_ = nullptr;
+    }
+    // Children first, so no freed child is reached through its parent.
+    for (auto it = subtree.rbegin(); it != subtree.rend(); ++it) {
+        SceneObject* o = *it;
+        for (auto& c : o->components_) {
+            auto cit = std::find(components_.begin(), components_.end(), c.get());
+            if (cit != components_.end()) {
+                *cit = nullptr;
+                deadComponents_++;
+            }
+        }
+        const size_t slot = o->slot_;
+        if (slot < objects_.size() && objects_[slot].get() == o) {
+            std::unique_ptr<SceneObject> doomed = std::move(objects_[slot]);
+            if (slot + 1 != objects_.size()) {
+                objects_[slot] = std::move(objects_.back());
+                objects_[slot]->slot_ = slot;
+            }
+            objects_.pop_back();
+            doomed.reset();
+        }
+    }
+}
+
+// ---------------------------------------------------------------- templates
+
+SceneObject* Runtime::RegisterTemplate(const std::string& name, Recipe recipe) {
+    auto owned = std::make_unique<SceneObject>(name);
+    SceneObject* obj = owned.get();
+    obj->scene_ = kNoScene;
+    obj->slot_ = objects_.size();
+    objects_.push_back(std::move(owned));
+    recipes_[name] = recipe;
+    recipe(*obj);
+    auto old = templates_.find(name);
+    if (old != templates_.end()) Destroy(old->second);
+    templates_[name] = obj;
+    return obj;
+}
+
+SceneObject* Runtime::GetTemplate(std::string_view name) const {
+    auto it = templates_.find(name);
+    return it == templates_.end() ? nullptr : it->second;
+}
+
+SceneObject* Runtime::Instantiate(const SceneObject* templ, Transform* parent) {
+    if (!templ || !templ->IsAlive()) {
+        Log::Error("The object you want to instantiate is null.");
+        return nullptr;
+    }
+    auto it = recipes_.find(templ->name_);
+    if (!templ->IsTemplate() || it == recipes_.end()) {
+        Log::Error("Only templates can be copied: " + templ->name_);
+        return nullptr;
+    }
+    BeginBatch();
+    SceneObject* obj = CreateObject(templ->name_, parent);
+    obj->transform_.localPosition_ = templ->transform_.localPosition_;
+    obj->transform_.localRotation_ = templ->transform_.localRotation_;
+    obj->transform_.localScale_ = templ->transform_.localScale_;
+    Recipe recipe = it->second; // the recipe may register templates
+    recipe(*obj);
+    EndBatch();
+    return obj;
+}
+
+SceneObject* Runtime::Instantiate(const SceneObject* templ, Vector3 position, Quaternion rotation, Transform* parent) {
+    BeginBatch();
+    SceneObject* obj = Instantiate(templ, parent);
+    if (obj) {
+        obj->transform_.SetPosition(position);
+        obj->transform_.SetRotation(rotation);
+    }
+    EndBatch();
+    return obj;
+}
+
+// ---------------------------------------------------------------- scenes
+
+void Runtime::RegisterScene(int buildIndex, std::string name, std::function<void()> recipe) {
+    scenes_[buildIndex] = {std::move(name), std::move(recipe)};
+}
+
+void Runtime::LoadScene(int buildIndex) {
+    if (!scenes_.count(buildIndex)) {
+        Log::Error("Scene with build index " + std::to_string(buildIndex) + " is not registered.");
+        return;
+    }
+    pendingScene_ = buildIndex;
+}
+
+void Runtime::LoadSceneNow(int buildIndex) {
+    if (!scenes_.count(buildIndex)) {
+        Log::Error("Scene with build index " + std::to_string(buildIndex) + " is not registered.");
+        return;
+    }
+    DoSceneLoad(buildIndex);
+}
+
+const std::string& Runtime::activeSceneName() const {
+    static const std::string none;
+    auto it = scenes_.find(activeScene_);
+    return it == scenes_.end() ? none : it->second.name;
+}
+
+void Runtime::DoSceneLoad(int buildIndex) {
+    std::vector<Ref<SceneObject>> roots;
+    for (const auto& o : objects_)
+        if (o->scene_ >= 0 && !o->transform_.parent_) roots.emplace_back(o.get());
+    for (auto& r : roots)
+        if (SceneObject* o = r.Get()) DestroyNow(o);
+    ProcessDestroys();
+    activeScene_ = buildIndex;
+    BeginBatch();
+    scenes_.at(buildIndex).recipe();
+    EndBatch();
+}
+
+// ---------------------------------------------------------------- notices
+
+void Runtime::NotifyFocus(bool hasFocus) {
+    for (size_t i = 0; i < components_.size(); i++)
+        if (Component* c = components_[i]; c && c->awoken_)
+            Guarded(c, "OnApplicationFocus", [&] { c->OnApplicationFocus(hasFocus); });
+    if (!hasFocus) FlushStore();
+}
+
+void Runtime::NotifyPause(bool paused) {
+    for (size_t i = 0; i < components_.size(); i++)
+        if (Component* c = components_[i]; c && c->awoken_)
+            Guarded(c, "OnApplicationPause", [&] { c->OnApplicationPause(paused); });
+    if (paused) FlushStore();
+}
+
+void Runtime::Quit() {
+    if (quitting_) return;
+    quitting_ = true;
+    for (size_t i = 0; i < components_.size(); i++)
+        if (Component* c = components_[i]; c && c->awoken_)
+            Guarded(c, "OnApplicationQuit", [&] { c->OnApplicationQuit(); });
+    FlushStore();
+}
+
+void Runtime::FlushStore() { store_->Flush(); }
+
+// ---------------------------------------------------------------- delayed calls
+
+void Runtime::ScheduleInvoke(Component* c, std::string_view name, float delay, float repeat) {
+    invokes_.push_back({Ref<Component>(c), std::string(name), time_.time + std::max(delay, 0.0f), repeat, invokeSeq_++});
+}
+
+void Runtime::CancelInvoke(const Component* c, std::string_view name, bool all) {
+    for (auto& e : invokes_)
+        if (e.target.Address() == c && (all || e.name == name)) e.target.Reset();
+}
+
+bool Runtime::IsInvoking(const Component* c, std::string_view name, bool all) const {
+    return std::any_of(invokes_.begin(), invokes_.end(), [&](const InvokeEntry& e) {
+        return e.target && e.target.Address() == c && (all || e.name == name);
+    });
+}
+
+void Runtime::RunInvokes() {
+    if (invokes_.empty()) return;
+    const double now = time_.time + 1e-9;
+    dueScratch_.clear();
+    for (size_t i = 0; i < invokes_.size(); i++)
+        if (invokes_[i].target && invokes_[i].due <= now) dueScratch_.push_back(i);
+    if (!dueScratch_.empty()) {
+        std::sort(dueScratch_.begin(), dueScratch_.end(), [&](size_t a, size_t b) {
+            const auto &x = invokes_[a], &y = invokes_[b];
+            return x.due != y.due ? x.due < y.due : x.seq < y.seq;
+        });
+        // Turn indices into sequence numbers: calls may add or cancel entries.
+        for (auto& i : dueScratch_) i = invokes_[i].seq;
+        for (size_t seq : dueScratch_) {
+            auto it = std::find_if(invokes_.begin(), invokes_.end(), [&](const InvokeEntry& e) { return e.seq == seq; });
+            if (it == invokes_.end() || !it->target) continue;
+            Component* c = it->target.Get();
+            const std::string name = it->name;
+            if (it->repeat < 0)
+                it->target.Reset();
+            else
+                it->due += std::max(it->repeat, 1e-6f);
+            const std::function<void()>* method = c->FindInvokable(name);
+            if (!method) {
+                Log::Error("Trying to Invoke method: " + std::string(c->TypeName()) + "." + name + " couldn't be called.");
+                continue;
+            }
+            auto call = *method;
+            Guarded(c, name.c_str(), call);
+        }
+    }
+    std::erase_if(invokes_, [](const InvokeEntry& e) { return !e.target; });
+}
+
+// ---------------------------------------------------------------- time
+
+namespace Time {
+float deltaTime() { return Runtime::Current().time().deltaTime; }
+float unscaledDeltaTime() { return Runtime::Current().time().unscaledDeltaTime; }
+float time() { return static_cast<float>(Runtime::Current().time().time); }
+float unscaledTime() { return static_cast<float>(Runtime::Current().time().unscaledTime); }
+float realtimeSinceStartup() { return static_cast<float>(Runtime::Current().time().realtimeSinceStartup); }
+float timeScale() { return Runtime::Current().time().timeScale; }
+void SetTimeScale(float scale) { Runtime::Current().time().timeScale = std::max(scale, 0.0f); }
+int frameCount() { return Runtime::Current().time().frameCount; }
+int targetFrameRate() { return Runtime::Current().time().targetFrameRate; }
+void SetTargetFrameRate(int fps) { Runtime::Current().time().targetFrameRate = fps; }
+} // namespace Time
+
+RandomSource& Random::Source() {
+    if (Runtime* rt = Runtime::CurrentOrNull()) return rt->random();
+    static RandomSource fallback;
+    return fallback;
+}
+
+int RandomSource::Range(int min, int maxExclusive) {
+    if (maxExclusive <= min) return min;
+    std::uniform_int_distribution<int> d(min, maxExclusive - 1);
+    return d(gen_);
+}
+
+float RandomSource::Range(float min, float max) {
+    if (max <= min) return min;
+    std::uniform_real_distribution<float> d(min, std::nextafter(max, max + 1.0f));
+    return std::min(d(gen_), max);
+}
+
+} // namespace engine

@@ -1,0 +1,282 @@
+#pragma once
+// The runtime: owns every scene object, runs the frame loop in a fixed phase order, keeps the
+// clocks, the delayed calls, the scenes and templates, and per-runtime state of static services.
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Random.h"
+#include "engine/core/SceneObject.h"
+#include "engine/store/KeyValueStore.h"
+
+namespace engine {
+
+class TaskScheduler;
+class RoutineScheduler;
+
+struct TimeState {
+    float deltaTime = 0;         // scaled
+    float unscaledDeltaTime = 0; // frame time without the time scale
+    double time = 0;             // scaled game time since start
+    double unscaledTime = 0;
+    double realtimeSinceStartup = 0;
+    float timeScale = 1;
+    int frameCount = 0;
+    int targetFrameRate = -1;
+    float maximumDeltaTime = 1.0f / 3.0f;
+};
+
+// A service that the frame loop ticks in one of its phases.
+enum class Phase { Input, Tweens, Layouts, LateFrame, Draw };
+
+class FrameSystem {
+public:
+    virtual ~FrameSystem() = default;
+    virtual void Tick(Phase phase) = 0;
+};
+
+struct RuntimeOptions {
+    // Manual clock: every frame advances all clocks by fixedDelta (tests, headless runs).
+    bool manualClock = true;
+    float fixedDelta = 1.0f / 60.0f;
+    // Null gives an in-memory store.
+    std::unique_ptr<KeyValueStore> store;
+    uint64_t seed = 0x6b656c6fULL;
+    // Phone platform flag (off on desktop).
+    bool mobilePlatform = false;
+};
+
+using Recipe = std::function<void(SceneObject& root)>;
+
+class Runtime {
+public:
+    explicit Runtime(RuntimeOptions options = {});
+    ~Runtime();
+    Runtime(const Runtime&) = delete;
+    Runtime& operator=(const Runtime&) = delete;
+
+    static Runtime& Current();
+    static Runtime* CurrentOrNull() { return current_; }
+
+    // --- frame loop
+    // Runs one frame. With a manual clock the frame lasts fixedDelta unless `delta` is given.
+    void Step(double delta = -1);
+    void StepFrames(int frames) {
+        for (int i = 0; i < frames; i++) Step();
+    }
+    void StepSeconds(double seconds);
+    TimeState& time() { return time_; }
+    const TimeState& time() const { return time_; }
+    bool manualClock() const { return options_.manualClock; }
+    bool mobilePlatform() const { return options_.mobilePlatform; }
+    void SetMobilePlatform(bool on) { options_.mobilePlatform = on; }
+    int phaseDepth() const { return inFrame_; }
+
+    // --- objects
+    // A new top-level object in the active scene. Its components wake as they are added.
+    SceneObject* CreateObject(std::string name, Transform* parent = nullptr);
+    void Destroy(SceneObject* obj);
+    void Destroy(SceneObject* obj, float delaySeconds);
+    void Destroy(Component* component);
+    void DontDestroyOnLoad(SceneObject* obj);
+    const std::vector<Component*>& components() const { return components_; }
+    template <class T> T* FindObjectOfType(bool includeInactive = false) const {
+        for (Component* c : components_)
+            if (c && Visible(c, includeInactive))
+                if (auto* t = dynamic_cast<T*>(c)) return t;
+        return nullptr;
+    }
+    template <class T> std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
+        std::vector<T*> out;
+        for (Component* c : components_)
+            if (c && Visible(c, includeInactive))
+                if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
+        return out;
+    }
+    SceneObject* Find(std::string_view name) const;
+    size_t objectCount() const { return objects_.size(); }
+
+    // Objects built inside a batch wake together when the outermost batch ends, in creation order.
+    void BeginBatch() { batchDepth_++; }
+    void EndBatch();
+
+    // --- templates
+    SceneObject* RegisterTemplate(const std::string& name, Recipe recipe);
+    SceneObject* GetTemplate(std::string_view name) const;
+    // Runs the template's recipe again for a new object under `parent` (the active scene when null).
+    SceneObject* Instantiate(const SceneObject* templ, Transform* parent = nullptr);
+    SceneObject* Instantiate(const SceneObject* templ, Vector3 position, Quaternion rotation,
+                             Transform* parent = nullptr);
+    template <class T> T* Instantiate(const T* templComponent, Transform* parent = nullptr) {
+        SceneObject* copy = Instantiate(&templComponent->gameObject(), parent);
+        return copy ? copy->GetComponent<T>() : nullptr;
+    }
+
+    // --- scenes
+    // A scene is a recipe that creates its objects; it runs inside one batch.
+    void RegisterScene(int buildIndex, std::string name, std::function<void()> recipe);
+    // Requested: happens at the end of the current frame (or at once when no frame runs).
+    void LoadScene(int buildIndex);
+    void LoadSceneNow(int buildIndex);
+    int activeScene() const { return activeScene_; }
+    const std::string& activeSceneName() const;
+    int sceneCount() const { return static_cast<int>(scenes_.size()); }
+
+    // --- notices
+    void NotifyFocus(bool hasFocus);
+    void NotifyPause(bool paused);
+    void Quit();
+    bool quitting() const { return quitting_; }
+
+    // --- services
+    KeyValueStore& store() { return *store_; }
+    RandomSource& random() { return random_; }
+    TaskScheduler& tasks() { return *tasks_; }
+    RoutineScheduler& routines() { return *routines_; }
+    void AddSystem(Phase phase, FrameSystem* system);
+    void RemoveSystem(FrameSystem* system);
+
+    // Per-runtime state of a static service, made on first use and dropped with the runtime.
+    template <class T> T& State() {
+        const size_t id = StateId<T>();
+        if (id >= states_.size()) states_.resize(id + 1);
+        if (!states_[id]) states_[id] = std::make_unique<Holder<T>>();
+        return static_cast<Holder<T>*>(states_[id].get())->value;
+    }
+
+    // Invoke table (used by Component).
+    void ScheduleInvoke(Component* c, std::string_view name, float delay, float repeat);
+    void CancelInvoke(const Component* c, std::string_view name, bool all);
+    bool IsInvoking(const Component* c, std::string_view name, bool all) const;
+    size_t pendingInvokeCount() const { return invokes_.size(); }
+
+private:
+    friend class Component;
+    friend class SceneObject;
+    friend class Transform;
+    struct HolderBase {
+        virtual ~HolderBase() = default;
+    };
+    template <class T> struct Holder : HolderBase {
+        T value{};
+    };
+    static size_t NextStateId();
+    template <class T> static size_t StateId() {
+        static const size_t id = NextStateId();
+        return id;
+    }
+    static bool Visible(const Component* c, bool includeInactive) {
+        const SceneObject& o = c->gameObject();
+        return !o.IsTemplate() && (includeInactive || o.activeInHierarchy());
+    }
+
+    void AdvanceClocks(double delta);
+    void RunStartsAndUpdates();
+    void RunInvokes();
+    void RunTimedDestroys();
+    void ProcessDestroys();
+    void DestroyNow(SceneObject* obj);
+    void DestroyComponentNow(Component* c);
+    void DoSceneLoad(int buildIndex);
+    void RegisterComponent(Component* c);
+    void Wake(Component* c);
+    void OnActivated(SceneObject* obj);
+    void OnDeactivated(SceneObject* obj);
+    void SetSceneRecursive(SceneObject* obj, int scene);
+    void FlushStore();
+    void Tick(Phase phase);
+
+    static Runtime* current_;
+    Runtime* previous_ = nullptr;
+    RuntimeOptions options_;
+    TimeState time_;
+    std::chrono::steady_clock::time_point realStart_;
+    std::chrono::steady_clock::time_point lastReal_;
+    std::unique_ptr<KeyValueStore> store_;
+    RandomSource random_;
+    std::unique_ptr<TaskScheduler> tasks_;
+    std::unique_ptr<RoutineScheduler> routines_;
+
+    std::vector<std::unique_ptr<SceneObject>> objects_;
+    std::vector<Component*> components_; // creation order; null where destroyed until compacted
+    size_t deadComponents_ = 0;
+    std::vector<Ref<Component>> pendingWake_;
+    int batchDepth_ = 0;
+    std::vector<SceneObject*> destroyQueue_;
+    std::vector<Component*> componentDestroyQueue_;
+    struct TimedDestroy {
+        Ref<SceneObject> target;
+        double due;
+    };
+    std::vector<TimedDestroy> timedDestroys_;
+
+    struct InvokeEntry {
+        Ref<Component> target;
+        std::string name;
+        double due;
+        float repeat; // < 0: once
+        uint64_t seq;
+    };
+    std::vector<InvokeEntry> invokes_;
+    std::vector<size_t> dueScratch_;
+    uint64_t invokeSeq_ = 0;
+
+    std::map<std::string, SceneObject*, std::less<>> templates_;
+    std::map<std::string, Recipe, std::less<>> recipes_;
+    struct SceneEntry {
+        std::string name;
+        std::function<void()> recipe;
+    };
+    std::map<int, SceneEntry> scenes_;
+    int activeScene_ = 0;
+    int pendingScene_ = -1;
+    int inFrame_ = 0;
+    bool quitting_ = false;
+
+    std::vector<std::pair<Phase, FrameSystem*>> systems_;
+    std::vector<std::unique_ptr<HolderBase>> states_;
+};
+
+// Per-runtime state, or one process-wide value when no runtime is running.
+template <class T> T& RuntimeState() {
+    if (Runtime* rt = Runtime::CurrentOrNull()) return rt->State<T>();
+    static T fallback{};
+    return fallback;
+}
+
+namespace Time {
+float deltaTime();
+float unscaledDeltaTime();
+float time();
+float unscaledTime();
+float realtimeSinceStartup();
+float timeScale();
+void SetTimeScale(float scale);
+int frameCount();
+int targetFrameRate();
+void SetTargetFrameRate(int fps);
+} // namespace Time
+
+// Free helpers over the current runtime.
+inline void Destroy(SceneObject* obj) { Runtime::Current().Destroy(obj); }
+inline void Destroy(SceneObject* obj, float delay) { Runtime::Current().Destroy(obj, delay); }
+inline void Destroy(Component* c) { Runtime::Current().Destroy(c); }
+inline void DontDestroyOnLoad(SceneObject* obj) { Runtime::Current().DontDestroyOnLoad(obj); }
+inline SceneObject* Instantiate(const SceneObject* templ, Transform* parent = nullptr) {
+    return Runtime::Current().Instantiate(templ, parent);
+}
+template <class T> T* FindObjectOfType(bool includeInactive = false) {
+    return Runtime::Current().FindObjectOfType<T>(includeInactive);
+}
+template <class T> std::vector<T*> FindObjectsOfType(bool includeInactive = false) {
+    return Runtime::Current().FindObjectsOfType<T>(includeInactive);
+}
+inline SceneObject* CreateObject(std::string name, Transform* parent = nullptr) {
+    return Runtime::Current().CreateObject(std::move(name), parent);
+}
+
+} // namespace engine

@@ -1,0 +1,134 @@
+#include "engine/tasks/Routine.h"
+
+#include <algorithm>
+
+#include "engine/core/Log.h"
+#include "engine/core/Runtime.h"
+
+namespace engine {
+
+std::suspend_always Routine::promise_type::yield_value(std::nullptr_t) {
+    wait = std::monostate{};
+    return {};
+}
+std::suspend_always Routine::promise_type::yield_value(WaitForSeconds w) {
+    wait = w;
+    waitStart = Runtime::Current().time().time;
+    return {};
+}
+std::suspend_always Routine::promise_type::yield_value(WaitForSecondsRealtime w) {
+    wait = w;
+    waitStart = Runtime::Current().time().realtimeSinceStartup;
+    return {};
+}
+std::suspend_always Routine::promise_type::yield_value(WaitUntil w) {
+    wait = std::move(w);
+    return {};
+}
+std::suspend_always Routine::promise_type::yield_value(WaitWhile w) {
+    wait = std::move(w);
+    return {};
+}
+std::suspend_always Routine::promise_type::yield_value(Routine child) {
+    wait = std::monostate{};
+    nested = std::make_shared<RoutineState>(std::move(child));
+    // The child runs at once to its first wait, like a freshly started routine.
+    nested->Resume();
+    return {};
+}
+
+bool RoutineState::Resume() {
+    if (done) return false;
+    routine.handle.resume();
+    if (routine.handle.done()) {
+        done = true;
+        if (auto err = routine.handle.promise().error) {
+            try {
+                std::rethrow_exception(err);
+            } catch (const std::exception& e) {
+                Log::Error(std::string("Exception in a routine: ") + e.what());
+            } catch (...) {
+                Log::Error("Exception in a routine.");
+            }
+        }
+    }
+    return !done;
+}
+
+bool RoutineState::Step() {
+    if (done) return false;
+    auto& p = routine.handle.promise();
+    if (p.nested) {
+        if (!p.nested->done) p.nested->Step();
+        if (!p.nested->done) return true;
+        p.nested.reset();
+        return Resume();
+    }
+    const TimeState& t = Runtime::Current().time();
+    bool due = true;
+    if (auto* w = std::get_if<WaitForSeconds>(&p.wait))
+        due = t.time - p.waitStart >= w->seconds - 1e-9;
+    else if (auto* r = std::get_if<WaitForSecondsRealtime>(&p.wait))
+        due = t.realtimeSinceStartup - p.waitStart >= r->seconds - 1e-9;
+    else if (auto* u = std::get_if<WaitUntil>(&p.wait))
+        due = u->predicate();
+    else if (auto* wh = std::get_if<WaitWhile>(&p.wait))
+        due = !wh->predicate();
+    return due ? Resume() : true;
+}
+
+RoutineHandle RoutineScheduler::Start(Component* owner, Routine routine) {
+    if (!owner || !owner->gameObject().activeInHierarchy()) {
+        Log::Error("Coroutine couldn't be started because the the game object '" +
+                   (owner ? owner->gameObject().name() : std::string("null")) + "' is inactive!");
+        return {};
+    }
+    auto state = std::make_shared<RoutineState>(std::move(routine));
+    entries_.push_back({Ref<Component>(owner), owner, state});
+    RoutineHandle handle(state);
+    state->Resume();
+    return handle;
+}
+
+void RoutineScheduler::Stop(const RoutineHandle& handle) {
+    auto s = handle.state().lock();
+    if (!s) return;
+    for (auto& e : entries_)
+        if (e.state == s) e.state.reset();
+    s->done = true;
+}
+
+void RoutineScheduler::StopAll(const Component* owner) {
+    for (auto& e : entries_)
+        if (e.ownerAddress == owner && e.state) {
+            e.state->done = true;
+            e.state.reset();
+        }
+}
+
+void RoutineScheduler::StopAllOnObject(const SceneObject* obj) {
+    for (auto& e : entries_)
+        if (e.state && (!e.owner || &e.owner->gameObject() == obj)) {
+            e.state->done = true;
+            e.state.reset();
+        }
+}
+
+void RoutineScheduler::Tick() {
+    const size_t n = entries_.size();
+    for (size_t i = 0; i < n && i < entries_.size(); i++) {
+        // Keep the state alive while it runs: it may stop itself.
+        std::shared_ptr<RoutineState> s = entries_[i].state;
+        if (!s) continue;
+        Component* owner = entries_[i].owner.Get();
+        if (!owner || !owner->gameObject().activeInHierarchy()) {
+            s->done = true;
+            entries_[i].state.reset();
+            continue;
+        }
+        if (!s->Step() && i < entries_.size() && entries_[i].state == s) entries_[i].state.reset();
+    }
+    std::erase_if(entries_, [](const Entry& e) { return !e.state || e.state->done; });
+}
+
+} // namespace engine

@@ -1,0 +1,237 @@
+#pragma once
+// Awaitable tasks: C++20 coroutines that start eagerly (they run synchronously to their first wait)
+// and are resumed by the frame loop on the main thread.
+#include <coroutine>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "engine/tasks/Cancellation.h"
+
+namespace engine {
+
+namespace detail {
+
+// Every coroutine frame that is alive, so a runtime that goes away can free suspended ones.
+struct FrameNode {
+    FrameNode* prev = nullptr;
+    FrameNode* next = nullptr;
+    std::coroutine_handle<> handle;
+};
+void LinkFrame(FrameNode* node);
+void UnlinkFrame(FrameNode* node);
+void DestroyAllFrames();
+void ReportUnobserved(std::exception_ptr error);
+bool IsCancellation(std::exception_ptr error);
+
+struct TaskStateBase {
+    bool done = false;
+    bool observed = false;
+    bool forgotten = false;
+    std::exception_ptr error;
+    std::vector<std::coroutine_handle<>> waiters;
+    ~TaskStateBase() {
+        if (error && !observed) ReportUnobserved(error);
+    }
+    void Finish() {
+        done = true;
+        if (error && forgotten) {
+            observed = true;
+            ReportUnobserved(error);
+        }
+        auto ws = std::move(waiters);
+        waiters.clear();
+        for (auto h : ws) h.resume();
+    }
+    void Rethrow() {
+        observed = true;
+        if (error) std::rethrow_exception(error);
+    }
+};
+
+template <class T> struct TaskState : TaskStateBase {
+    std::optional<T> value;
+};
+template <> struct TaskState<void> : TaskStateBase {};
+
+template <class T> struct PromiseBase {
+    std::shared_ptr<TaskState<T>> state = std::make_shared<TaskState<T>>();
+    FrameNode node;
+    PromiseBase() = default;
+    ~PromiseBase() { UnlinkFrame(&node); }
+    std::suspend_never initial_suspend() noexcept { return {}; }
+    struct FinalAwaiter {
+        bool await_ready() noexcept { return false; }
+        template <class P> void await_suspend(std::coroutine_handle<P> h) noexcept {
+            auto st = h.promise().state;
+            h.destroy();
+            st->Finish();
+        }
+        void await_resume() noexcept {}
+    };
+    FinalAwaiter final_suspend() noexcept { return {}; }
+    void unhandled_exception() { state->error = std::current_exception(); }
+};
+
+} // namespace detail
+
+template <class T = void> class Task;
+
+template <class T> class Task {
+public:
+    struct promise_type : detail::PromiseBase<T> {
+        Task get_return_object() {
+            this->node.handle = std::coroutine_handle<promise_type>::from_promise(*this);
+            detail::LinkFrame(&this->node);
+            return Task(this->state);
+        }
+        template <class U> void return_value(U&& v) { this->state->value.emplace(std::forward<U>(v)); }
+    };
+    Task() = default;
+    explicit Task(std::shared_ptr<detail::TaskState<T>> s) : state_(std::move(s)) {}
+    static Task FromResult(T value) {
+        auto s = std::make_shared<detail::TaskState<T>>();
+        s->value.emplace(std::move(value));
+        s->done = true;
+        return Task(s);
+    }
+
+    bool IsValid() const { return state_ != nullptr; }
+    bool IsCompleted() const { return !state_ || state_->done; }
+    bool IsFaulted() const { return state_ && state_->done && state_->error; }
+    bool IsCanceled() const { return IsFaulted() && detail::IsCancellation(state_->error); }
+    // Failures are logged (cancellations are silent); nobody waits for the result.
+    void Forget() {
+        if (!state_) return;
+        state_->forgotten = true;
+        if (state_->done && state_->error && !state_->observed) {
+            state_->observed = true;
+            detail::ReportUnobserved(state_->error);
+        }
+    }
+    // Only valid once completed without a failure.
+    T& Result() {
+        state_->Rethrow();
+        return *state_->value;
+    }
+
+    bool await_ready() const { return IsCompleted(); }
+    void await_suspend(std::coroutine_handle<> h) { state_->waiters.push_back(h); }
+    T await_resume() {
+        state_->Rethrow();
+        return std::move(*state_->value);
+    }
+    const std::shared_ptr<detail::TaskState<T>>& state() const { return state_; }
+
+private:
+    std::shared_ptr<detail::TaskState<T>> state_;
+};
+
+template <> class Task<void> {
+public:
+    struct promise_type : detail::PromiseBase<void> {
+        Task get_return_object() {
+            this->node.handle = std::coroutine_handle<promise_type>::from_promise(*this);
+            detail::LinkFrame(&this->node);
+            return Task(this->state);
+        }
+        void return_void() {}
+    };
+    Task() = default;
+    explicit Task(std::shared_ptr<detail::TaskState<void>> s) : state_(std::move(s)) {}
+    static Task CompletedTask() { return Task(); }
+
+    bool IsValid() const { return state_ != nullptr; }
+    bool IsCompleted() const { return !state_ || state_->done; }
+    bool IsFaulted() const { return state_ && state_->done && state_->error; }
+    bool IsCanceled() const { return IsFaulted() && detail::IsCancellation(state_->error); }
+    void Forget() {
+        if (!state_) return;
+        state_->forgotten = true;
+        if (state_->done && state_->error && !state_->observed) {
+            state_->observed = true;
+            detail::ReportUnobserved(state_->error);
+        }
+    }
+    bool await_ready() const { return IsCompleted(); }
+    void await_suspend(std::coroutine_handle<> h) { state_->waiters.push_back(h); }
+    void await_resume() {
+        if (state_) state_->Rethrow();
+    }
+    const std::shared_ptr<detail::TaskState<void>>& state() const { return state_; }
+
+private:
+    std::shared_ptr<detail::TaskState<void>> state_;
+};
+
+// --- waits driven by the frame loop (see TaskScheduler)
+
+enum class WaitClock { Scaled, Unscaled, Real };
+
+struct FrameWait {
+    enum class Kind { Frames, Seconds, Until };
+    Kind kind;
+    int frames = 1;
+    double seconds = 0;
+    WaitClock clock = WaitClock::Scaled;
+    std::function<bool()> predicate;
+    CancellationToken token;
+    bool cancelled = false;
+
+    bool await_ready() const noexcept { return token.IsCancellationRequested(); }
+    void await_suspend(std::coroutine_handle<> h);
+    void await_resume() const {
+        if (cancelled || token.IsCancellationRequested()) throw OperationCanceledException();
+    }
+};
+
+namespace Tasks {
+// Resumes in the next frame.
+FrameWait NextFrame(CancellationToken token = {});
+FrameWait Yield(CancellationToken token = {});
+FrameWait DelayFrame(int frames, CancellationToken token = {});
+// Milliseconds of scaled game time (or unscaled / real time by `clock`).
+FrameWait Delay(int milliseconds, CancellationToken token = {}, WaitClock clock = WaitClock::Scaled);
+FrameWait WaitForSeconds(double seconds, CancellationToken token = {}, WaitClock clock = WaitClock::Scaled);
+// Checked once a frame, from the next frame on.
+FrameWait WaitUntil(std::function<bool()> predicate, CancellationToken token = {});
+
+Task<> WhenAll(std::vector<Task<>> tasks);
+template <class... Ts> Task<> WhenAll(Task<Ts>... tasks) {
+    (co_await tasks, ...);
+}
+Task<> ContinueWith(Task<> task, std::function<void()> next);
+template <class T, class F> auto ContinueWith(Task<T> task, F next) -> Task<decltype(next(std::declval<T>()))> {
+    if constexpr (std::is_void_v<decltype(next(std::declval<T>()))>) {
+        next(co_await task);
+    } else {
+        co_return next(co_await task);
+    }
+}
+} // namespace Tasks
+
+// Resumes waiting coroutines in registration order once their wait is due (phase 3 of a frame).
+class TaskScheduler {
+public:
+    ~TaskScheduler();
+    void Add(FrameWait* wait, std::coroutine_handle<> h);
+    void Tick();
+    size_t pending() const { return waits_.size(); }
+    // Drops every wait without resuming (the runtime frees the frames).
+    void Clear() { waits_.clear(); }
+
+private:
+    struct Entry {
+        FrameWait* wait;
+        std::coroutine_handle<> handle;
+        int dueFrame;
+        double dueTime;
+    };
+    std::vector<Entry> waits_;
+    std::vector<Entry> ready_;
+};
+
+} // namespace engine

@@ -1,0 +1,259 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/core/Runtime.h"
+#include "support/RuntimeFixture.h"
+
+using namespace engine;
+using testing_support::RuntimeTest;
+
+namespace {
+
+std::vector<std::string>* g_calls = nullptr;
+
+struct Recorder : Component {
+    KELO_TYPE(Recorder)
+    std::string tag = "r";
+    void Rec(const char* what) {
+        if (g_calls) g_calls->push_back(tag + ":" + what);
+    }
+    void Awake() override { Rec("Awake"); }
+    void OnEnable() override { Rec("OnEnable"); }
+    void Start() override { Rec("Start"); }
+    void Update() override { Rec("Update"); }
+    void OnDisable() override { Rec("OnDisable"); }
+    void OnDestroy() override { Rec("OnDestroy"); }
+    void OnApplicationPause(bool p) override { Rec(p ? "Pause" : "Resume"); }
+    void OnApplicationFocus(bool f) override { Rec(f ? "Focus" : "Blur"); }
+    void OnApplicationQuit() override { Rec("Quit"); }
+};
+
+class CoreTest : public RuntimeTest {
+protected:
+    CoreTest() { g_calls = &calls; }
+    ~CoreTest() override { g_calls = nullptr; }
+    Recorder* AddRecorder(SceneObject* o, std::string tag) {
+        runtime().BeginBatch();
+        auto* r = o->AddComponent<Recorder>();
+        r->tag = std::move(tag);
+        runtime().EndBatch();
+        return r;
+    }
+    std::vector<std::string> calls;
+};
+
+} // namespace
+
+TEST_F(CoreTest, LifecycleRunsInOrderAcrossFrames) {
+    auto* a = Make("A");
+    AddRecorder(a, "a");
+    EXPECT_EQ(calls, (std::vector<std::string>{"a:Awake", "a:OnEnable"}));
+    Frames(2);
+    EXPECT_EQ(calls, (std::vector<std::string>{"a:Awake", "a:OnEnable", "a:Start", "a:Update", "a:Update"}));
+    calls.clear();
+    a->SetActive(false);
+    Frames(1);
+    a->SetActive(true);
+    Frames(1);
+    runtime().Destroy(a);
+    EXPECT_EQ(calls, (std::vector<std::string>{"a:OnDisable", "a:OnEnable", "a:Update"}));
+    Frames(1); // the destruction takes effect at the end of this frame, after its update
+    EXPECT_EQ(calls, (std::vector<std::string>{"a:OnDisable", "a:OnEnable", "a:Update", "a:Update", "a:OnDisable",
+                                               "a:OnDestroy"}));
+}
+
+TEST_F(CoreTest, BatchWakesInCreationOrderAndStartsBeforeFirstUpdate) {
+    runtime().BeginBatch();
+    auto* a = Make("A")->AddComponent<Recorder>();
+    a->tag = "a";
+    auto* b = Make("B")->AddComponent<Recorder>();
+    b->tag = "b";
+    EXPECT_TRUE(calls.empty());
+    runtime().EndBatch();
+    Frames(1);
+    EXPECT_EQ(calls, (std::vector<std::string>{"a:Awake", "a:OnEnable", "b:Awake", "b:OnEnable", "a:Start", "b:Start",
+                                               "a:Update", "b:Update"}));
+}
+
+TEST_F(CoreTest, InactiveObjectWakesOnFirstActivation) {
+    auto* o = Make("O");
+    o->SetActive(false);
+    AddRecorder(o, "o");
+    Frames(1);
+    EXPECT_TRUE(calls.empty());
+    o->SetActive(true);
+    EXPECT_EQ(calls, (std::vector<std::string>{"o:Awake", "o:OnEnable"}));
+    // Destroying an object that never woke runs no destroy notice.
+    auto* never = Make("N");
+    never->SetActive(false);
+    AddRecorder(never, "n");
+    runtime().Destroy(never);
+    Frames(1);
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "n:OnDestroy"), 0);
+}
+
+TEST_F(CoreTest, HandlesEmptyAfterDeferredDestroyAndDoubleDestroyIsHarmless) {
+    auto* o = Make("O");
+    auto* child = Make("Child", &o->transform());
+    auto* r = child->AddComponent<Recorder>();
+    Ref<SceneObject> ho(o), hc(child);
+    Ref<Recorder> hr(r);
+    runtime().Destroy(o);
+    runtime().Destroy(o);
+    runtime().Destroy(child);
+    EXPECT_TRUE(ho) << "alive until the end of the frame";
+    EXPECT_TRUE(hr);
+    r->tag = "still usable";
+    Frames(1);
+    EXPECT_FALSE(ho);
+    EXPECT_FALSE(hc);
+    EXPECT_FALSE(hr);
+    EXPECT_EQ(hr.Get(), nullptr);
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "r:OnDestroy"), 0) << "tag changed before";
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "still usable:OnDestroy"), 1);
+}
+
+TEST_F(CoreTest, ComponentRemovalIsDeferred) {
+    auto* o = Make("O");
+    auto* r = AddRecorder(o, "r");
+    runtime().Destroy(r);
+    EXPECT_EQ(o->GetComponent<Recorder>(), r);
+    Frames(1);
+    EXPECT_EQ(o->GetComponent<Recorder>(), nullptr);
+    EXPECT_TRUE(o->IsAlive());
+}
+
+TEST_F(CoreTest, TransformsReparentKeepingOrNotTheWorldPose) {
+    auto* p = Make("P");
+    p->transform().SetPosition({10, 0, 0});
+    p->transform().SetLocalScale({2, 2, 2});
+    p->transform().SetLocalEulerAngles({0, 0, 90});
+    auto* c = Make("C");
+    c->transform().SetPosition({10, 2, 0});
+    c->transform().SetParent(&p->transform(), true);
+    EXPECT_NEAR(c->transform().position().x, 10, 1e-4);
+    EXPECT_NEAR(c->transform().position().y, 2, 1e-4);
+    EXPECT_NEAR(c->transform().localPosition().x, 1, 1e-4); // rotated by -90 and halved
+    EXPECT_NEAR(c->transform().localScale().x, 0.5f, 1e-5);
+    auto* d = Make("D");
+    d->transform().SetLocalPosition({1, 0, 0});
+    d->transform().SetParent(&p->transform(), false);
+    EXPECT_NEAR(d->transform().position().x, 10, 1e-4);
+    EXPECT_NEAR(d->transform().position().y, 2, 1e-4);
+    EXPECT_EQ(d->transform().GetSiblingIndex(), 1);
+    d->transform().SetAsFirstSibling();
+    EXPECT_EQ(p->transform().GetChild(0), &d->transform());
+    EXPECT_EQ(p->transform().Find("C"), &c->transform());
+}
+
+TEST(MathTest, EulerRoundTripsInTheFixedConvention) {
+    const Vector3 cases[] = {{0, 0, 0}, {30, 0, 0}, {0, 45, 0}, {0, 0, 270}, {10, 20, 30}, {350, 100, 5}};
+    for (Vector3 e : cases) {
+        Vector3 back = Quaternion::Euler(e).eulerAngles();
+        Quaternion q1 = Quaternion::Euler(e), q2 = Quaternion::Euler(back);
+        EXPECT_LT(Quaternion::Angle(q1, q2), 0.01f) << e.x << "," << e.y << "," << e.z;
+    }
+    // Z turn of 90 maps x onto y.
+    Vector3 v = Quaternion::Euler(0, 0, 90) * Vector3{1, 0, 0};
+    EXPECT_NEAR(v.y, 1, 1e-5);
+}
+
+TEST_F(CoreTest, FindObjectsHonoursTheInactiveSwitchAndSkipsTemplates) {
+    auto* on = Make("On");
+    on->AddComponent<Recorder>();
+    auto* off = Make("Off");
+    off->AddComponent<Recorder>();
+    off->SetActive(false);
+    runtime().RegisterTemplate("T", [](SceneObject& root) { root.AddComponent<Recorder>(); });
+    EXPECT_EQ(runtime().FindObjectsOfType<Recorder>().size(), 1u);
+    EXPECT_EQ(runtime().FindObjectsOfType<Recorder>(true).size(), 2u);
+    EXPECT_EQ(&runtime().FindObjectOfType<Recorder>()->gameObject(), on);
+}
+
+TEST_F(CoreTest, TemplatesCopyByRecipeIntoTheActiveSceneOnly) {
+    SceneObject* t = runtime().RegisterTemplate("Leaf", [](SceneObject& root) {
+        root.AddComponent<Recorder>()->tag = "leaf";
+        Runtime::Current().CreateObject("Stem", &root.transform());
+    });
+    EXPECT_FALSE(t->IsInLoadedScene());
+    EXPECT_TRUE(calls.empty()) << "a template never wakes";
+    auto* parent = Make("Parent");
+    SceneObject* copy = runtime().Instantiate(t, &parent->transform());
+    EXPECT_EQ(copy->name(), "Leaf");
+    EXPECT_TRUE(copy->IsInLoadedScene());
+    EXPECT_EQ(copy->transform().parent(), &parent->transform());
+    ASSERT_NE(copy->transform().Find("Stem"), nullptr);
+    EXPECT_EQ(calls, (std::vector<std::string>{"leaf:Awake", "leaf:OnEnable"}));
+}
+
+TEST_F(CoreTest, SceneLoadKeepsPersistentTopLevelObjects) {
+    int built = 0;
+    runtime().RegisterScene(0, "Boot", [&] { AddRecorder(Make("BootThing"), "boot"); });
+    runtime().RegisterScene(1, "Game", [&] {
+        built++;
+        AddRecorder(Make("GameThing"), "game");
+    });
+    runtime().LoadSceneNow(0);
+    auto* keep = Make("Keep");
+    auto* child = Make("Child", &keep->transform());
+    runtime().DontDestroyOnLoad(child); // refused: not top-level
+    EXPECT_TRUE(log.Contains(LogLevel::Warning, "DontDestroyOnLoad"));
+    runtime().DontDestroyOnLoad(keep);
+    Ref<SceneObject> boot(runtime().Find("BootThing"));
+    runtime().LoadScene(1);
+    EXPECT_TRUE(boot) << "the load happens at the end of the frame";
+    Frames(1);
+    EXPECT_FALSE(boot);
+    EXPECT_TRUE(keep->IsAlive());
+    EXPECT_TRUE(child->IsAlive());
+    EXPECT_EQ(built, 1);
+    EXPECT_EQ(runtime().activeScene(), 1);
+    EXPECT_NE(runtime().Find("GameThing"), nullptr);
+}
+
+// ---------------------------------------------------------------- delayed calls
+
+namespace {
+struct Caller : Component {
+    KELO_TYPE(Caller)
+    int ticks = 0;
+    std::vector<double> at;
+    void Awake() override {
+        BindInvokable("Tick", [this] {
+            ticks++;
+            at.push_back(Time::time());
+        });
+    }
+};
+} // namespace
+
+TEST_F(CoreTest, DelayedCallsRunWhileInactiveAndCancelByName) {
+    auto* o = Make("O");
+    auto* c = o->AddComponent<Caller>();
+    c->Invoke("Tick", 0.1f);
+    o->SetActive(false);
+    EXPECT_TRUE(c->IsInvoking("Tick"));
+    Frames(5);
+    EXPECT_EQ(c->ticks, 0);
+    Frames(1); // frame 6 reaches 0.1 s
+    EXPECT_EQ(c->ticks, 1);
+    EXPECT_FALSE(c->IsInvoking("Tick"));
+
+    c->InvokeRepeating("Tick", 0.0f, 0.05f);
+    Frames(7);
+    EXPECT_EQ(c->ticks, 1 + 3);
+    c->CancelInvoke("Tick");
+    Frames(10);
+    EXPECT_EQ(c->ticks, 4);
+
+    c->Invoke("Nope", 0);
+    Frames(1);
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "Caller.Nope"));
+
+    c->Invoke("Tick", 0.02f);
+    runtime().Destroy(o);
+    Frames(5);
+    EXPECT_EQ(runtime().pendingInvokeCount(), 0u);
+}

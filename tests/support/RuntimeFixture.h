@@ -1,0 +1,25 @@
+#pragma once
+// A headless runtime with a manual clock (1/60 s frames), an in-memory store and a captured log.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "engine/core/Log.h"
+#include "engine/core/Runtime.h"
+
+namespace testing_support {
+
+class RuntimeTest : public ::testing::Test {
+protected:
+    RuntimeTest() : rt(std::make_unique<engine::Runtime>()) {}
+    engine::Runtime& runtime() { return *rt; }
+    engine::SceneObject* Make(const char* name, engine::Transform* parent = nullptr) {
+        return rt->CreateObject(name, parent);
+    }
+    void Frames(int n) { rt->StepFrames(n); }
+
+    engine::CaptureLog log;
+    std::unique_ptr<engine::Runtime> rt;
+};
+
+} // namespace testing_support
