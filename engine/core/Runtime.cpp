@@ -5,6 +5,7 @@
 #include <exception>
 
 #include "engine/core/Log.h"
+#include "engine/input/Input.h"
 #include "engine/store/Prefs.h"
 #include "engine/tasks/Routine.h"
 #include "engine/tasks/Task.h"
@@ -93,6 +94,7 @@ void Runtime::AdvanceClocks(double delta) {
 void Runtime::Step(double delta) {
     inFrame_++;
     AdvanceClocks(delta);
+    Input::BeginFrame();
     Web::PollActive();
     Tick(Phase::Input);
     RunStartsAndUpdates();

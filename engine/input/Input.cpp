@@ -1,0 +1,80 @@
+#include "engine/input/Input.h"
+
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "engine/core/Runtime.h"
+
+namespace engine {
+namespace {
+
+struct PointerEvent {
+    enum Kind { Down, Up, Move, Key } kind;
+    Vector2 at;
+    std::string key;
+};
+
+struct InputState {
+    std::deque<PointerEvent> queue;
+    bool held = false, down = false, up = false;
+    Vector3 position{};
+    std::vector<std::string> keysDown;
+    int width = 1080, height = 1920;
+};
+
+InputState& S() { return RuntimeState<InputState>(); }
+
+} // namespace
+
+namespace Input {
+
+bool GetMouseButtonDown(int button) { return button == 0 && S().down; }
+bool GetMouseButtonUp(int button) { return button == 0 && S().up; }
+bool GetMouseButton(int button) { return button == 0 && S().held; }
+Vector3 mousePosition() { return S().position; }
+bool GetKeyDown(const char* key) {
+    for (const auto& k : S().keysDown)
+        if (k == key) return true;
+    return false;
+}
+
+void FeedPointerDown(Vector2 at) { S().queue.push_back({PointerEvent::Down, at, {}}); }
+void FeedPointerUp(Vector2 at) { S().queue.push_back({PointerEvent::Up, at, {}}); }
+void FeedPointerMove(Vector2 at) { S().queue.push_back({PointerEvent::Move, at, {}}); }
+void FeedKeyDown(const char* key) { S().queue.push_back({PointerEvent::Key, {}, key}); }
+void SetScreenSize(int width, int height) {
+    S().width = width;
+    S().height = height;
+}
+int screenWidth() { return S().width; }
+int screenHeight() { return S().height; }
+
+void BeginFrame() {
+    InputState& s = S();
+    s.down = s.up = false;
+    s.keysDown.clear();
+    // Apply queued events until a second press edge would fall into this frame: a down and an up
+    // never share a frame, so a quick click shows its down first and its up one frame later.
+    while (!s.queue.empty()) {
+        PointerEvent& e = s.queue.front();
+        if (e.kind == PointerEvent::Down) {
+            if (s.down || s.up) break;
+            s.down = s.held = true;
+            s.position = Vector3(e.at);
+        } else if (e.kind == PointerEvent::Up) {
+            if (s.down || s.up) break;
+            s.up = true;
+            s.held = false;
+            s.position = Vector3(e.at);
+        } else if (e.kind == PointerEvent::Move) {
+            s.position = Vector3(e.at);
+        } else {
+            s.keysDown.push_back(e.key);
+        }
+        s.queue.pop_front();
+    }
+}
+
+} // namespace Input
+} // namespace engine

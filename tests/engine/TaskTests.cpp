@@ -1,0 +1,188 @@
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "engine/core/Runtime.h"
+#include "engine/tasks/Routine.h"
+#include "engine/tasks/Task.h"
+#include "support/RuntimeFixture.h"
+
+using namespace engine;
+using testing_support::RuntimeTest;
+
+namespace {
+class TaskTest : public RuntimeTest {};
+
+Task<int> Answer(std::vector<std::string>& trace) {
+    trace.push_back("before");
+    co_await Tasks::NextFrame();
+    trace.push_back("after");
+    co_return 42;
+}
+} // namespace
+
+TEST_F(TaskTest, StartsEagerlyAndResumesNextFrame) {
+    std::vector<std::string> trace;
+    Task<int> t = Answer(trace);
+    EXPECT_EQ(trace, std::vector<std::string>{"before"});
+    EXPECT_FALSE(t.IsCompleted());
+    Frames(1);
+    EXPECT_TRUE(t.IsCompleted());
+    EXPECT_EQ(t.Result(), 42);
+}
+
+TEST_F(TaskTest, WaitsResumeOnTheFirstFrameThatReachesTheirTime) {
+    // 1/60 s frames: a wait started in frame 0 of d seconds resumes on frame ceil(d * 60).
+    struct Case {
+        int ms;
+        WaitClock clock;
+        float timeScale;
+        int frames;
+    } cases[] = {
+        {0, WaitClock::Scaled, 1, 1},    {16, WaitClock::Scaled, 1, 1},   {17, WaitClock::Scaled, 1, 2},
+        {100, WaitClock::Scaled, 1, 6},  {1000, WaitClock::Scaled, 1, 60}, {100, WaitClock::Scaled, 0.5f, 12},
+        {100, WaitClock::Real, 0.5f, 6}, {100, WaitClock::Unscaled, 0, 6},
+    };
+    for (const Case& c : cases) {
+        Runtime rt2;
+        Time::SetTimeScale(c.timeScale);
+        int resumedAt = -1;
+        auto body = [&]() -> Task<> {
+            co_await Tasks::Delay(c.ms, {}, c.clock);
+            resumedAt = Time::frameCount();
+        };
+        const int start = Time::frameCount();
+        body().Forget();
+        for (int i = 0; i < 200 && resumedAt < 0; i++) rt2.Step();
+        EXPECT_EQ(resumedAt - start, c.frames) << c.ms << " ms";
+    }
+}
+
+TEST_F(TaskTest, WhenAllOfFinishedTasksCompletesAtOnceAndWaitUntilPolls) {
+    Task<> all = Tasks::WhenAll(std::vector<Task<>>{Task<>::CompletedTask(), Task<>::CompletedTask()});
+    EXPECT_TRUE(all.IsCompleted());
+    bool flag = false;
+    int done = 0;
+    auto waiter = [&]() -> Task<> {
+        co_await Tasks::WaitUntil([&] { return flag; });
+        done++;
+    };
+    Task<> w1 = waiter(), w2 = waiter();
+    Task<> both = Tasks::WhenAll(w1, w2);
+    Frames(3);
+    EXPECT_FALSE(both.IsCompleted());
+    flag = true;
+    Frames(1);
+    EXPECT_EQ(done, 2);
+    EXPECT_TRUE(both.IsCompleted());
+    int after = 0;
+    Task<int> chained = Tasks::ContinueWith(Task<int>::FromResult(4), [&](int v) { return after = v * 2; });
+    EXPECT_EQ(chained.Result(), 8);
+}
+
+TEST_F(TaskTest, CancellationBoundToDestructionEndsTheWaitSilently) {
+    auto* o = Make("Owner");
+    bool reached = false, cancelled = false;
+    auto body = [&](CancellationToken token) -> Task<> {
+        try {
+            co_await Tasks::Delay(10000, token);
+            reached = true;
+        } catch (const OperationCanceledException&) {
+            cancelled = true;
+            throw;
+        }
+    };
+    Task<> t = body(GetCancellationTokenOnDestroy(*o));
+    t.Forget();
+    runtime().Destroy(o);
+    Frames(2);
+    EXPECT_FALSE(reached);
+    EXPECT_TRUE(cancelled);
+    EXPECT_TRUE(t.IsCanceled());
+    EXPECT_EQ(log.Count(LogLevel::Error), 0) << "a cancellation is not a failure";
+}
+
+TEST_F(TaskTest, ForgottenFailureIsLoggedAndAwaitedFailureReachesTheAwaiter) {
+    auto fails = []() -> Task<> {
+        co_await Tasks::NextFrame();
+        throw std::runtime_error("boom");
+    };
+    fails().Forget();
+    Frames(1);
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "boom"));
+
+    bool caught = false;
+    auto outer = [&]() -> Task<> {
+        try {
+            co_await fails();
+        } catch (const std::runtime_error&) {
+            caught = true;
+        }
+    };
+    Task<> o = outer();
+    Frames(1);
+    EXPECT_TRUE(caught);
+    EXPECT_EQ(log.Count(LogLevel::Error), 1);
+}
+
+TEST_F(TaskTest, SuspendedTasksAreFreedWithTheRuntime) {
+    // Under the sanitizers this would report a leak if frames outlived their runtime.
+    auto forever = []() -> Task<> { co_await Tasks::WaitUntil([] { return false; }); };
+    for (int i = 0; i < 3; i++) forever().Forget();
+    Frames(1);
+    rt.reset();
+    SUCCEED();
+}
+
+// ---------------------------------------------------------------- routines
+
+namespace {
+struct Walker : Component {
+    KELO_TYPE(Walker)
+    std::vector<std::string> steps;
+    Routine Inner() {
+        steps.push_back("inner");
+        co_yield WaitForSeconds{0.05f};
+        steps.push_back("inner done");
+    }
+    Routine Walk() {
+        steps.push_back("start@" + std::to_string(Time::frameCount()));
+        co_yield nullptr;
+        steps.push_back("frame@" + std::to_string(Time::frameCount()));
+        co_yield Inner();
+        steps.push_back("back@" + std::to_string(Time::frameCount()));
+        co_yield WaitForSecondsRealtime{0.1f};
+        steps.push_back("end@" + std::to_string(Time::frameCount()));
+    }
+};
+} // namespace
+
+TEST_F(TaskTest, RoutinesStepOncePerFrameWithNestedAndRealTimeWaits) {
+    auto* w = Make("W")->AddComponent<Walker>();
+    Time::SetTimeScale(0.5f); // real-time waits ignore it
+    w->StartCoroutine(w->Walk());
+    Frames(20);
+    EXPECT_EQ(w->steps, (std::vector<std::string>{"start@0", "frame@1", "inner", "inner done", "back@7", "end@13"}));
+}
+
+TEST_F(TaskTest, RoutinesStopOnDeactivationAndAreNotResumed) {
+    auto* o = Make("W");
+    auto* w = o->AddComponent<Walker>();
+    RoutineHandle h = w->StartCoroutine(w->Walk());
+    EXPECT_TRUE(h.IsRunning());
+    o->SetActive(false);
+    EXPECT_FALSE(h.IsRunning());
+    o->SetActive(true);
+    Frames(30);
+    EXPECT_EQ(w->steps, std::vector<std::string>{"start@0"});
+    o->SetActive(false);
+    w->StartCoroutine(w->Walk());
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "inactive"));
+    o->SetActive(true);
+    w->StartCoroutine(w->Walk());
+    w->StopAllCoroutines();
+    Frames(5);
+    EXPECT_EQ(runtime().routines().running(), 0u);
+}
