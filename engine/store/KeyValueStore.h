@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace engine {
 
@@ -20,6 +21,8 @@ public:
     virtual bool HasKey(std::string_view key) const = 0;
     virtual void DeleteKey(std::string_view key) = 0;
     virtual void DeleteAll() = 0;
+    // Every key of any kind, in byte order (for tools and tests).
+    virtual std::vector<std::string> Keys() const = 0;
     // Writes pending changes out (the file store writes atomically); no-op when nothing changed.
     virtual void Flush() = 0;
 };

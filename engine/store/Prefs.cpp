@@ -1,0 +1,56 @@
+#include "engine/store/Prefs.h"
+
+namespace engine {
+namespace {
+
+KeyValueStore* g_bound = nullptr;
+
+KeyValueStore& Fallback() {
+    static const std::unique_ptr<KeyValueStore> store = MakeMemoryStore();
+    return *store;
+}
+
+} // namespace
+
+KeyValueStore* Prefs::Bind(KeyValueStore* store) {
+    KeyValueStore* previous = g_bound;
+    g_bound = store;
+    return previous;
+}
+
+KeyValueStore& Prefs::Active() {
+    return g_bound ? *g_bound : Fallback();
+}
+
+int32_t Prefs::GetInt(std::string_view key, int32_t fallback) {
+    return Active().GetInt(key, fallback);
+}
+float Prefs::GetFloat(std::string_view key, float fallback) {
+    return Active().GetFloat(key, fallback);
+}
+std::string Prefs::GetString(std::string_view key, std::string_view fallback) {
+    return Active().GetString(key, fallback);
+}
+void Prefs::SetInt(std::string_view key, int32_t value) {
+    Active().SetInt(key, value);
+}
+void Prefs::SetFloat(std::string_view key, float value) {
+    Active().SetFloat(key, value);
+}
+void Prefs::SetString(std::string_view key, std::string_view value) {
+    Active().SetString(key, value);
+}
+bool Prefs::HasKey(std::string_view key) {
+    return Active().HasKey(key);
+}
+void Prefs::DeleteKey(std::string_view key) {
+    Active().DeleteKey(key);
+}
+void Prefs::DeleteAll() {
+    Active().DeleteAll();
+}
+void Prefs::Save() {
+    Active().Flush();
+}
+
+} // namespace engine
