@@ -2,25 +2,10 @@
 // delayed calls and 500 waiting tasks. Reports time per frame and heap allocations per frame.
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
+#include "AllocCounter.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 #include "engine/tasks/Task.h"
-
-namespace {
-std::atomic<long> g_allocations{0};
-}
-
-void* operator new(std::size_t n) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -50,12 +35,12 @@ void BM_SteadyFrame(benchmark::State& state) {
     for (int i = 0; i < 500; i++) Waiter().Forget();
     rt.StepFrames(10); // starts run, buffers reach their size
     long frames = 0;
-    const long before = g_allocations.load();
+    const long before = bench::AllocCount();
     for (auto _ : state) {
         rt.Step();
         frames++;
     }
-    const long allocs = g_allocations.load() - before;
+    const long allocs = bench::AllocCount() - before;
     state.counters["allocs_per_frame"] = frames ? static_cast<double>(allocs) / static_cast<double>(frames) : 0.0;
     state.counters["objects"] = 2000;
     state.counters["pending_calls"] = static_cast<double>(rt.pendingInvokeCount());

@@ -4,36 +4,69 @@
 #include <cmath>
 #include <cstdio>
 #include <stdexcept>
+#include <vector>
+
+#include "engine/core/Color.h"
+#include "engine/core/Runtime.h"
 
 namespace {
 
-struct Rgb {
-    float r, g, b;
-};
-
-Rgb ColorOf(KLog::LogColor color) {
+// The palette (channels 0..1, alpha 1).
+bool ColorOf(KLog::LogColor color, engine::Color& out) {
     switch (color) {
-    case KLog::LogColor::Red: return {237 / 255.f, 66 / 255.f, 66 / 255.f};
-    case KLog::LogColor::Green: return {98 / 255.f, 237 / 255.f, 66 / 255.f};
-    case KLog::LogColor::Blue: return {75 / 255.f, 66 / 255.f, 237 / 255.f};
-    case KLog::LogColor::Yellow: return {1.f, 235 / 255.f, 4 / 255.f};
-    case KLog::LogColor::Magenta: return {1.f, 0.f, 1.f};
+    case KLog::LogColor::Red:
+        out = {237 / 255.f, 66 / 255.f, 66 / 255.f, 1.f};
+        return true;
+    case KLog::LogColor::Green:
+        out = {98 / 255.f, 237 / 255.f, 66 / 255.f, 1.f};
+        return true;
+    case KLog::LogColor::Blue:
+        out = {75 / 255.f, 66 / 255.f, 237 / 255.f, 1.f};
+        return true;
+    case KLog::LogColor::Yellow:
+        out = {1.f, 235 / 255.f, 4 / 255.f, 1.f};
+        return true;
+    case KLog::LogColor::Magenta:
+        out = {1.f, 0.f, 1.f, 1.f};
+        return true;
     }
-    return {1.f, 235 / 255.f, 4 / 255.f};
+    return false;
 }
 
-int Channel(float v) { return std::clamp(static_cast<int>(std::lround(v * 255.f)), 0, 255); }
+int Channel(float v) {
+    return std::clamp(static_cast<int>(std::lround(v * 255.f)), 0, 255);
+}
+
+const char* LevelName(engine::LogLevel level) {
+    switch (level) {
+    case engine::LogLevel::Info:
+        return "Info";
+    case engine::LogLevel::Warning:
+        return "Warning";
+    case engine::LogLevel::Error:
+        return "Error";
+    case engine::LogLevel::Assert:
+        return "Assert";
+    case engine::LogLevel::Exception:
+        return "Exception";
+    }
+    return "unknown";
+}
+
+struct LogActions {
+    std::vector<KLog::LogListener> listeners;
+};
+std::vector<KLog::LogListener>& Actions() {
+    return engine::RuntimeState<LogActions>().listeners;
+}
 
 } // namespace
 
-std::vector<KLog::Listener>& KLog::Actions() {
-    static std::vector<Listener> actions;
-    return actions;
+void KLog::AddLogAction(LogListener listener) {
+    Actions().push_back(std::move(listener));
 }
 
-void KLog::AddLogAction(Listener listener) { Actions().push_back(std::move(listener)); }
-
-void KLog::RemoveLogAction(const Listener& listener) {
+void KLog::RemoveLogAction(const LogListener& listener) {
     auto& a = Actions();
     for (auto it = a.rbegin(); it != a.rend(); ++it)
         if (*it == listener) {
@@ -42,10 +75,15 @@ void KLog::RemoveLogAction(const Listener& listener) {
         }
 }
 
-void KLog::ClearLogActions() { Actions().clear(); }
+void KLog::ClearLogActions() {
+    Actions().clear();
+}
 
 std::string KLog::Log::Hex(LogColor color) {
-    Rgb c = ColorOf(color);
+    engine::Color c;
+    if (!ColorOf(color, c))
+        throw std::out_of_range("logColor: " + std::to_string(static_cast<int>(color)) +
+                                " is not a LogColor");
     char buf[8];
     std::snprintf(buf, sizeof buf, "%02X%02X%02X", Channel(c.r), Channel(c.g), Channel(c.b));
     return buf;
@@ -53,17 +91,28 @@ std::string KLog::Log::Hex(LogColor color) {
 
 void KLog::Log::Message(const engine::Object* sender, std::string_view message, engine::LogLevel logType,
                         LogColor logColor, bool debugging, bool showToPlayer) {
+    const std::string colored = "<color=#" + Hex(logColor) + ">" + std::string(message) + "</color>";
     if (logType != engine::LogLevel::Info && logType != engine::LogLevel::Warning &&
         logType != engine::LogLevel::Error)
-        throw std::out_of_range("logType: " + std::to_string(static_cast<int>(logType)));
-    const std::string colored = "<color=#" + Hex(logColor) + ">" + std::string(message) + "</color>";
+        throw std::out_of_range(std::string("logType: ") + LevelName(logType) +
+                                " is not info, warning or error");
     if (debugging) {
-        const std::string_view typeName = sender ? sender->TypeName() : std::string_view("null");
-        engine::Log::Write(logType, "<color=yellow>[" + std::string(typeName) + "] </color> " + colored);
+        if (!sender) throw std::invalid_argument("sender: required while debugging is on");
+        engine::Log::Write(logType,
+                           "<color=yellow>[" + std::string(sender->TypeName()) + "] </color> " + colored);
     }
-    if (showToPlayer) {
-        auto snapshot = Actions();
-        for (auto& l : snapshot) l.call(colored);
+    if (showToPlayer && !Actions().empty()) {
+        // A listener may add or remove listeners; run the list as it stood.
+        const std::vector<LogListener> snapshot = Actions();
+        bool sawDead = false;
+        for (const auto& l : snapshot) {
+            if (!l.Alive()) {
+                sawDead = true;
+                continue;
+            }
+            l(colored);
+        }
+        if (sawDead) std::erase_if(Actions(), [](const LogListener& l) { return !l.Alive(); });
     }
 }
 
@@ -82,16 +131,22 @@ void KLog::KMessage(const engine::Object* s, std::string_view m, LogColor c, boo
 void KLog::KWarning(const engine::Object* s, std::string_view m, LogColor c, bool d, bool p) {
     Log::Warning(s, m, c, d, p);
 }
-void KLog::KError(const engine::Object* s, std::string_view m, LogColor c, bool d, bool p) { Log::Error(s, m, c, d, p); }
+void KLog::KError(const engine::Object* s, std::string_view m, LogColor c, bool d, bool p) {
+    Log::Error(s, m, c, d, p);
+}
 
 namespace Kelo {
-// The context object is not shown by the terminal log; its name is not part of the line.
+// The engine log has no place for a context object; the line is the message alone.
 void DebugHandler::Log(std::string_view message) {
     if (DebugMode) engine::Log::Info(message);
 }
-void DebugHandler::Log(std::string_view message, const engine::Object*) { Log(message); }
+void DebugHandler::Log(std::string_view message, const engine::Object*) {
+    Log(message);
+}
 void DebugHandler::LogError(std::string_view message) {
     if (DebugMode) engine::Log::Error(message);
 }
-void DebugHandler::LogError(std::string_view message, const engine::Object*) { LogError(message); }
+void DebugHandler::LogError(std::string_view message, const engine::Object*) {
+    LogError(message);
+}
 } // namespace Kelo

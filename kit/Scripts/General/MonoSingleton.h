@@ -1,0 +1,48 @@
+#pragma once
+// Base of a manager of which a scene holds one instance: a static lookup and a keep-first rule.
+// T is the deriving class itself and names itself with KELO_TYPE (its short name is used in the
+// not-found line).
+#include <string>
+
+#include "engine/core/Log.h"
+#include "engine/core/Runtime.h"
+#include "engine/core/SceneObject.h"
+
+template <class T> class MonoSingleton : public engine::Component {
+public:
+    // The registered instance, or one found on an active scene object, or nullptr (with an error line).
+    // The registered path is one liveness test and a read; the search runs only while nothing live is
+    // registered. A registered instance is returned even when its object has been deactivated since.
+    static T* Instance() {
+        if (T* live = _instance.Get()) return live;
+        return Search();
+    }
+
+protected:
+    // At-creation step; subclasses that override it call MonoSingleton<T>::Awake() first. A copy that
+    // meets a live registered instance asks for its whole scene object to be destroyed (at the end of
+    // the frame, so the rest of an override still runs on it).
+    void Awake() override {
+        T* self = static_cast<T*>(this);
+        if (T* live = _instance.Get(); live && live != self) {
+            engine::Destroy(&gameObject());
+            return;
+        }
+        _instance = self;
+    }
+
+    // Owns nothing; reads as empty once the registered component is destroyed (a scene load, or a
+    // finished runtime), which is what makes it count as absent.
+    static inline engine::Ref<T> _instance;
+
+private:
+    static T* Search() {
+        // The engine's search: the first T in creation order on an active object of a loaded scene.
+        engine::Runtime* rt = engine::Runtime::CurrentOrNull();
+        _instance = rt ? rt->FindObjectOfType<T>(false) : nullptr;
+        if (T* found = _instance.Get()) return found;
+        engine::Log::Error(std::string(T::kTypeName) +
+                           " is not found in scene. Please add KInstance typed object to scene.");
+        return nullptr;
+    }
+};
