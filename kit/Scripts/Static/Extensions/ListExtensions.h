@@ -1,0 +1,122 @@
+#pragma once
+// Small helpers on lists and arrays: add unless present, remove if present, clamped and random
+// access, in-place shuffles. Equality is the element type's own operator== (pointers and handles
+// compare by identity).
+//
+// Failures reach the caller as exceptions: an index outside the list is std::out_of_range.
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <random>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/core/Random.h"
+
+namespace Kelo::ListExtensions {
+
+// Appends iValue unless the list already holds an equal element.
+template <class T, class V> void KeAdd(std::vector<T>& iList, const V& iValue) {
+    if (std::find(iList.begin(), iList.end(), iValue) == iList.end()) iList.push_back(iValue);
+}
+
+// As KeAdd; true when it appended.
+template <class T, class V> bool KeCheckAdd(std::vector<T>& iList, const V& iValue) {
+    if (std::find(iList.begin(), iList.end(), iValue) != iList.end()) return false;
+    iList.push_back(iValue);
+    return true;
+}
+
+// KeAdd for each element in order, so repeats within iValue are skipped too.
+template <class T, class R> void KeAddRange(std::vector<T>& iList, const R& iValue) {
+    for (const auto& v : iValue)
+        KeAdd(iList, v);
+}
+
+// Removes the first equal element, when there is one.
+template <class T, class V> void KeRemove(std::vector<T>& iList, const V& iValue) {
+    auto it = std::find(iList.begin(), iList.end(), iValue);
+    if (it != iList.end()) iList.erase(it);
+}
+
+// As KeRemove; true when it removed one.
+template <class T, class V> bool KeCheckRemove(std::vector<T>& iList, const V& iValue) {
+    auto it = std::find(iList.begin(), iList.end(), iValue);
+    if (it == iList.end()) return false;
+    iList.erase(it);
+    return true;
+}
+
+namespace detail {
+template <class L> auto& CheckedAt(L& list, std::ptrdiff_t index) {
+    if (index < 0 || index >= static_cast<std::ptrdiff_t>(std::size(list)))
+        throw std::out_of_range("index " + std::to_string(index) + " is outside a list of " +
+                                std::to_string(std::size(list)));
+    return list[static_cast<std::size_t>(index)];
+}
+} // namespace detail
+
+// The element at id, or the last one when id is the count or more. A negative id or an empty
+// list is out of range.
+template <class L> auto& KeReturnToMaxLimit(L& iList, int id) {
+    const auto count = static_cast<std::ptrdiff_t>(std::size(iList));
+    return detail::CheckedAt(iList, id >= count ? count - 1 : id);
+}
+
+// An element at an index drawn from the engine's random source; an empty list is out of range.
+template <class L> auto& KeGetRandomValue(L& iList) {
+    return detail::CheckedAt(iList, engine::Random::Range(0, static_cast<int>(std::size(iList))));
+}
+
+namespace detail {
+// Fisher-Yates from the back; drawBelow(n) answers uniformly in [0, n). Every order is equally
+// likely, and lists of fewer than two elements draw nothing.
+template <class T, class Draw> void ShuffleWith(std::span<T> items, Draw&& drawBelow) {
+    std::size_t n = items.size();
+    while (n > 1) {
+        const auto k = static_cast<std::size_t>(drawBelow(static_cast<int>(n)));
+        n--;
+        std::swap(items[k], items[n]);
+    }
+}
+
+// A generator with its own seed for every call, so two shuffles in a row are independent.
+inline std::mt19937 FreshGenerator() {
+    static std::uint32_t calls = 0;
+    std::random_device device;
+    const auto now = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+    std::seed_seq seed{device(), device(), static_cast<std::uint32_t>(now),
+                       static_cast<std::uint32_t>(now >> 32), ++calls};
+    return std::mt19937(seed);
+}
+
+template <class T> void ShuffleFresh(std::span<T> items) {
+    if (items.size() < 2) return;
+    auto gen = FreshGenerator();
+    ShuffleWith(items, [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(gen); });
+}
+} // namespace detail
+
+// Shuffles the list in place with a freshly seeded generator.
+template <class T> void KeShuffle(std::vector<T>& list) {
+    detail::ShuffleFresh(std::span<T>(list));
+}
+
+// The same over an array (or any contiguous range): i from the last index down to 1, k uniform
+// in [0, i], swap i and k.
+template <class T, std::size_t N> void KeShuffleArray(std::span<T, N> array) {
+    detail::ShuffleFresh(std::span<T>(array));
+}
+template <class T, std::size_t N> void KeShuffleArray(T (&array)[N]) {
+    detail::ShuffleFresh(std::span<T>(array));
+}
+template <class T, std::size_t N> void KeShuffleArray(std::array<T, N>& array) {
+    detail::ShuffleFresh(std::span<T>(array));
+}
+
+} // namespace Kelo::ListExtensions
