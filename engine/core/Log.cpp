@@ -21,11 +21,16 @@ LogState& State() {
 
 const char* LevelWord(LogLevel level) {
     switch (level) {
-    case LogLevel::Info: return "info";
-    case LogLevel::Warning: return "warning";
-    case LogLevel::Error: return "error";
-    case LogLevel::Assert: return "assert";
-    case LogLevel::Exception: return "exception";
+    case LogLevel::Info:
+        return "info";
+    case LogLevel::Warning:
+        return "warning";
+    case LogLevel::Error:
+        return "error";
+    case LogLevel::Assert:
+        return "assert";
+    case LogLevel::Exception:
+        return "exception";
     }
     return "?";
 }
@@ -35,9 +40,10 @@ std::string AnsiFor(std::string_view colour) {
         const char* name;
         int r, g, b;
     };
-    static const Named names[] = {{"red", 255, 0, 0},     {"green", 0, 255, 0},   {"blue", 0, 0, 255},
-                                  {"yellow", 255, 235, 4}, {"magenta", 255, 0, 255}, {"cyan", 0, 255, 255},
-                                  {"white", 255, 255, 255}, {"black", 0, 0, 0},   {"orange", 255, 165, 0}};
+    static const Named names[] = {
+        {"red", 255, 0, 0},       {"green", 0, 255, 0},     {"blue", 0, 0, 255},
+        {"yellow", 255, 235, 4},  {"magenta", 255, 0, 255}, {"cyan", 0, 255, 255},
+        {"white", 255, 255, 255}, {"black", 0, 0, 0},       {"orange", 255, 165, 0}};
     int r = 255, g = 255, b = 255;
     if (!colour.empty() && colour[0] == '#' && colour.size() >= 7) {
         auto hex = [&](size_t at) { return std::stoi(std::string(colour.substr(at, 2)), nullptr, 16); };
@@ -89,20 +95,31 @@ void Write(LogLevel level, std::string_view text) {
         std::string shown = RenderColorTags(text, tty);
         std::fprintf(stderr, "[%s] %s%s\n", LevelWord(level), shown.c_str(), tty ? "\x1b[0m" : "");
     }
-    // Copy: a sink may add or remove sinks while writing.
+    // Walk a copy (a sink may add or remove sinks while writing) and skip sinks removed meanwhile.
     auto sinks = st.sinks;
-    for (auto* sink : sinks) sink->Write(entry);
+    for (auto* sink : sinks)
+        if (std::find(st.sinks.begin(), st.sinks.end(), sink) != st.sinks.end()) sink->Write(entry);
 }
 
-void Info(std::string_view text) { Write(LogLevel::Info, text); }
-void Warning(std::string_view text) { Write(LogLevel::Warning, text); }
-void Error(std::string_view text) { Write(LogLevel::Error, text); }
-void AddSink(LogSink* sink) { State().sinks.push_back(sink); }
+void Info(std::string_view text) {
+    Write(LogLevel::Info, text);
+}
+void Warning(std::string_view text) {
+    Write(LogLevel::Warning, text);
+}
+void Error(std::string_view text) {
+    Write(LogLevel::Error, text);
+}
+void AddSink(LogSink* sink) {
+    State().sinks.push_back(sink);
+}
 void RemoveSink(LogSink* sink) {
     auto& s = State().sinks;
     s.erase(std::remove(s.begin(), s.end(), sink), s.end());
 }
-void SetTerminalEnabled(bool on) { State().terminalEnabled = on; }
+void SetTerminalEnabled(bool on) {
+    State().terminalEnabled = on;
+}
 
 } // namespace Log
 

@@ -57,12 +57,16 @@ private:
     std::shared_ptr<LifeToken> life_;
 };
 
-template <class T> Ref<T> MakeRef(T* target) { return Ref<T>(target); }
+template <class T> Ref<T> MakeRef(T* target) {
+    return Ref<T>(target);
+}
 
 } // namespace engine
 
 // Gives a class its short type name (the name without namespace) as a constant and as TypeName().
-#define KELO_TYPE(Name)                                                                                     \
-public:                                                                                                     \
-    static constexpr std::string_view kTypeName = #Name;                                                    \
-    std::string_view TypeName() const override { return kTypeName; }
+#define KELO_TYPE(Name)                                                                                      \
+public:                                                                                                      \
+    static constexpr std::string_view kTypeName = #Name;                                                     \
+    std::string_view TypeName() const override {                                                             \
+        return kTypeName;                                                                                    \
+    }

@@ -22,10 +22,18 @@ private:
 namespace Random {
 // The current runtime's source (a process-wide one when no runtime is running).
 RandomSource& Source();
-inline int Range(int min, int maxExclusive) { return Source().Range(min, maxExclusive); }
-inline float Range(float min, float max) { return Source().Range(min, max); }
-inline float Value() { return Source().Value(); }
-inline void Seed(uint64_t seed) { Source().Seed(seed); }
+inline int Range(int min, int maxExclusive) {
+    return Source().Range(min, maxExclusive);
+}
+inline float Range(float min, float max) {
+    return Source().Range(min, max);
+}
+inline float Value() {
+    return Source().Value();
+}
+inline void Seed(uint64_t seed) {
+    Source().Seed(seed);
+}
 } // namespace Random
 
 } // namespace engine

@@ -51,7 +51,8 @@ Runtime::~Runtime() {
         doomed.clear();
     }
     detail::DestroyAllFrames();
-    for (auto it = states_.rbegin(); it != states_.rend(); ++it) it->reset();
+    for (auto it = states_.rbegin(); it != states_.rend(); ++it)
+        it->reset();
     states_.clear();
     Prefs::Bind(previous_ ? &previous_->store() : nullptr);
     current_ = previous_;
@@ -117,7 +118,8 @@ void Runtime::Step(double delta) {
 
 void Runtime::StepSeconds(double seconds) {
     const double end = time_.unscaledTime + seconds - 1e-9;
-    while (time_.unscaledTime < end) Step();
+    while (time_.unscaledTime < end)
+        Step();
 }
 
 void Runtime::Tick(Phase phase) {
@@ -125,7 +127,9 @@ void Runtime::Tick(Phase phase) {
         if (systems_[i].first == phase) systems_[i].second->Tick(phase);
 }
 
-void Runtime::AddSystem(Phase phase, FrameSystem* system) { systems_.emplace_back(phase, system); }
+void Runtime::AddSystem(Phase phase, FrameSystem* system) {
+    systems_.emplace_back(phase, system);
+}
 
 void Runtime::RemoveSystem(FrameSystem* system) {
     std::erase_if(systems_, [&](const auto& p) { return p.second == system; });
@@ -142,7 +146,8 @@ void Runtime::RunStartsAndUpdates() {
     }
     for (size_t i = 0; i < n; i++) {
         Component* c = components_[i];
-        if (c && c->started_ && c->enabled_ && c->owner_->activeInHierarchy_) Guarded(c, "Update", [&] { c->Update(); });
+        if (c && c->started_ && c->enabled_ && c->owner_->activeInHierarchy_)
+            Guarded(c, "Update", [&] { c->Update(); });
     }
 }
 
@@ -182,7 +187,8 @@ void Runtime::Wake(Component* c) {
         c->awoken_ = true;
         Guarded(c, "Awake", [&] { c->Awake(); });
     }
-    if (c->IsAlive() && c->enabled_ && !c->enableNotified_ && c->owner_->activeInHierarchy_ && !c->destroyRequested_) {
+    if (c->IsAlive() && c->enabled_ && !c->enableNotified_ && c->owner_->activeInHierarchy_ &&
+        !c->destroyRequested_) {
         c->enableNotified_ = true;
         Guarded(c, "OnEnable", [&] { c->OnEnable(); });
     }
@@ -225,7 +231,8 @@ void Runtime::OnDeactivated(SceneObject* obj) {
 void Runtime::SetSceneRecursive(SceneObject* obj, int scene) {
     if (obj->scene_ == scene) return;
     obj->scene_ = scene;
-    for (Transform* child : obj->transform_.children_) SetSceneRecursive(child->owner_, scene);
+    for (Transform* child : obj->transform_.children_)
+        SetSceneRecursive(child->owner_, scene);
 }
 
 void Runtime::Destroy(SceneObject* obj) {
@@ -304,7 +311,8 @@ void Runtime::DestroyComponentNow(Component* c) {
 void Runtime::DestroyNow(SceneObject* root) {
     std::vector<SceneObject*> subtree{root};
     for (size_t i = 0; i < subtree.size(); i++)
-        for (Transform* child : subtree[i]->transform_.children_) subtree.push_back(child->owner_);
+        for (Transform* child : subtree[i]->transform_.children_)
+            subtree.push_back(child->owner_);
     for (SceneObject* o : subtree) {
         o->destroyRequested_ = true;
         routines_->StopAllOnObject(o);
@@ -393,7 +401,8 @@ SceneObject* Runtime::Instantiate(const SceneObject* templ, Transform* parent) {
     return obj;
 }
 
-SceneObject* Runtime::Instantiate(const SceneObject* templ, Vector3 position, Quaternion rotation, Transform* parent) {
+SceneObject* Runtime::Instantiate(const SceneObject* templ, Vector3 position, Quaternion rotation,
+                                  Transform* parent) {
     BeginBatch();
     SceneObject* obj = Instantiate(templ, parent);
     if (obj) {
@@ -470,12 +479,15 @@ void Runtime::Quit() {
     FlushStore();
 }
 
-void Runtime::FlushStore() { store_->Flush(); }
+void Runtime::FlushStore() {
+    store_->Flush();
+}
 
 // ---------------------------------------------------------------- delayed calls
 
 void Runtime::ScheduleInvoke(Component* c, std::string_view name, float delay, float repeat) {
-    invokes_.push_back({Ref<Component>(c), std::string(name), time_.time + std::max(delay, 0.0f), repeat, invokeSeq_++});
+    invokes_.push_back(
+        {Ref<Component>(c), std::string(name), time_.time + std::max(delay, 0.0f), repeat, invokeSeq_++});
 }
 
 void Runtime::CancelInvoke(const Component* c, std::string_view name, bool all) {
@@ -501,9 +513,11 @@ void Runtime::RunInvokes() {
             return x.due != y.due ? x.due < y.due : x.seq < y.seq;
         });
         // Turn indices into sequence numbers: calls may add or cancel entries.
-        for (auto& i : dueScratch_) i = invokes_[i].seq;
+        for (auto& i : dueScratch_)
+            i = invokes_[i].seq;
         for (size_t seq : dueScratch_) {
-            auto it = std::find_if(invokes_.begin(), invokes_.end(), [&](const InvokeEntry& e) { return e.seq == seq; });
+            auto it = std::find_if(invokes_.begin(), invokes_.end(),
+                                   [&](const InvokeEntry& e) { return e.seq == seq; });
             if (it == invokes_.end() || !it->target) continue;
             Component* c = it->target.Get();
             const std::string name = it->name;
@@ -513,7 +527,8 @@ void Runtime::RunInvokes() {
                 it->due += std::max(it->repeat, 1e-6f);
             const std::function<void()>* method = c->FindInvokable(name);
             if (!method) {
-                Log::Error("Trying to Invoke method: " + std::string(c->TypeName()) + "." + name + " couldn't be called.");
+                Log::Error("Trying to Invoke method: " + std::string(c->TypeName()) + "." + name +
+                           " couldn't be called.");
                 continue;
             }
             auto call = *method;
@@ -526,16 +541,36 @@ void Runtime::RunInvokes() {
 // ---------------------------------------------------------------- time
 
 namespace Time {
-float deltaTime() { return Runtime::Current().time().deltaTime; }
-float unscaledDeltaTime() { return Runtime::Current().time().unscaledDeltaTime; }
-float time() { return static_cast<float>(Runtime::Current().time().time); }
-float unscaledTime() { return static_cast<float>(Runtime::Current().time().unscaledTime); }
-float realtimeSinceStartup() { return static_cast<float>(Runtime::Current().time().realtimeSinceStartup); }
-float timeScale() { return Runtime::Current().time().timeScale; }
-void SetTimeScale(float scale) { Runtime::Current().time().timeScale = std::max(scale, 0.0f); }
-int frameCount() { return Runtime::Current().time().frameCount; }
-int targetFrameRate() { return Runtime::Current().time().targetFrameRate; }
-void SetTargetFrameRate(int fps) { Runtime::Current().time().targetFrameRate = fps; }
+float deltaTime() {
+    return Runtime::Current().time().deltaTime;
+}
+float unscaledDeltaTime() {
+    return Runtime::Current().time().unscaledDeltaTime;
+}
+float time() {
+    return static_cast<float>(Runtime::Current().time().time);
+}
+float unscaledTime() {
+    return static_cast<float>(Runtime::Current().time().unscaledTime);
+}
+float realtimeSinceStartup() {
+    return static_cast<float>(Runtime::Current().time().realtimeSinceStartup);
+}
+float timeScale() {
+    return Runtime::Current().time().timeScale;
+}
+void SetTimeScale(float scale) {
+    Runtime::Current().time().timeScale = std::max(scale, 0.0f);
+}
+int frameCount() {
+    return Runtime::Current().time().frameCount;
+}
+int targetFrameRate() {
+    return Runtime::Current().time().targetFrameRate;
+}
+void SetTargetFrameRate(int fps) {
+    Runtime::Current().time().targetFrameRate = fps;
+}
 } // namespace Time
 
 RandomSource& Random::Source() {

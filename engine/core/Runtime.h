@@ -66,7 +66,8 @@ public:
     // Runs one frame. With a manual clock the frame lasts fixedDelta unless `delta` is given.
     void Step(double delta = -1);
     void StepFrames(int frames) {
-        for (int i = 0; i < frames; i++) Step();
+        for (int i = 0; i < frames; i++)
+            Step();
     }
     void StepSeconds(double seconds);
     TimeState& time() { return time_; }
@@ -161,9 +162,7 @@ private:
     struct HolderBase {
         virtual ~HolderBase() = default;
     };
-    template <class T> struct Holder : HolderBase {
-        T value{};
-    };
+    template <class T> struct Holder : HolderBase { T value{}; };
     static size_t NextStateId();
     template <class T> static size_t StateId() {
         static const size_t id = NextStateId();
@@ -262,10 +261,18 @@ void SetTargetFrameRate(int fps);
 } // namespace Time
 
 // Free helpers over the current runtime.
-inline void Destroy(SceneObject* obj) { Runtime::Current().Destroy(obj); }
-inline void Destroy(SceneObject* obj, float delay) { Runtime::Current().Destroy(obj, delay); }
-inline void Destroy(Component* c) { Runtime::Current().Destroy(c); }
-inline void DontDestroyOnLoad(SceneObject* obj) { Runtime::Current().DontDestroyOnLoad(obj); }
+inline void Destroy(SceneObject* obj) {
+    Runtime::Current().Destroy(obj);
+}
+inline void Destroy(SceneObject* obj, float delay) {
+    Runtime::Current().Destroy(obj, delay);
+}
+inline void Destroy(Component* c) {
+    Runtime::Current().Destroy(c);
+}
+inline void DontDestroyOnLoad(SceneObject* obj) {
+    Runtime::Current().DontDestroyOnLoad(obj);
+}
 inline SceneObject* Instantiate(const SceneObject* templ, Transform* parent = nullptr) {
     return Runtime::Current().Instantiate(templ, parent);
 }

@@ -13,7 +13,8 @@ namespace engine {
 
 Transform* Transform::root() {
     Transform* t = this;
-    while (t->parent_) t = t->parent_;
+    while (t->parent_)
+        t = t->parent_;
     return t;
 }
 
@@ -60,13 +61,17 @@ Vector3 Transform::InverseTransformPoint(Vector3 world) const {
     return {safeDiv(v.x, localScale_.x), safeDiv(v.y, localScale_.y), safeDiv(v.z, localScale_.z)};
 }
 
-Vector3 Transform::position() const { return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_; }
+Vector3 Transform::position() const {
+    return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_;
+}
 
 void Transform::SetPosition(Vector3 world) {
     localPosition_ = parent_ ? parent_->InverseTransformPoint(world) : world;
 }
 
-Quaternion Transform::rotation() const { return parent_ ? parent_->rotation() * localRotation_ : localRotation_; }
+Quaternion Transform::rotation() const {
+    return parent_ ? parent_->rotation() * localRotation_ : localRotation_;
+}
 
 void Transform::SetRotation(Quaternion world) {
     localRotation_ = parent_ ? parent_->rotation().Inverse() * world : world;
@@ -112,10 +117,16 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
 
 Component::~Component() = default;
 
-Transform& Component::transform() const { return owner_->transform(); }
-const std::string& Component::name() const { return owner_->name(); }
+Transform& Component::transform() const {
+    return owner_->transform();
+}
+const std::string& Component::name() const {
+    return owner_->name();
+}
 
-bool Component::isActiveAndEnabled() const { return enabled_ && owner_ && owner_->activeInHierarchy(); }
+bool Component::isActiveAndEnabled() const {
+    return enabled_ && owner_ && owner_->activeInHierarchy();
+}
 
 void Component::SetEnabled(bool on) {
     if (enabled_ == on) return;
@@ -151,18 +162,28 @@ void Component::Invoke(std::string_view methodName, float delaySeconds) {
 void Component::InvokeRepeating(std::string_view methodName, float delaySeconds, float repeatSeconds) {
     Runtime::Current().ScheduleInvoke(this, methodName, delaySeconds, std::max(repeatSeconds, 0.0f));
 }
-void Component::CancelInvoke(std::string_view methodName) { Runtime::Current().CancelInvoke(this, methodName, false); }
-void Component::CancelInvoke() { Runtime::Current().CancelInvoke(this, {}, true); }
+void Component::CancelInvoke(std::string_view methodName) {
+    Runtime::Current().CancelInvoke(this, methodName, false);
+}
+void Component::CancelInvoke() {
+    Runtime::Current().CancelInvoke(this, {}, true);
+}
 bool Component::IsInvoking(std::string_view methodName) const {
     return Runtime::Current().IsInvoking(this, methodName, false);
 }
-bool Component::IsInvoking() const { return Runtime::Current().IsInvoking(this, {}, true); }
+bool Component::IsInvoking() const {
+    return Runtime::Current().IsInvoking(this, {}, true);
+}
 
 RoutineHandle Component::StartCoroutine(Routine routine) {
     return Runtime::Current().routines().Start(this, std::move(routine));
 }
-void Component::StopCoroutine(const RoutineHandle& handle) { Runtime::Current().routines().Stop(handle); }
-void Component::StopAllCoroutines() { Runtime::Current().routines().StopAll(this); }
+void Component::StopCoroutine(const RoutineHandle& handle) {
+    Runtime::Current().routines().Stop(handle);
+}
+void Component::StopAllCoroutines() {
+    Runtime::Current().routines().StopAll(this);
+}
 
 // ---------------------------------------------------------------- SceneObject
 

@@ -210,7 +210,8 @@ private:
         if (!includeInactive && !activeInHierarchy_) return;
         for (const auto& c : components_)
             if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
-        for (auto* child : transform_.children_) child->owner_->CollectInChildren<T>(out, includeInactive);
+        for (auto* child : transform_.children_)
+            child->owner_->CollectInChildren<T>(out, includeInactive);
     }
     void RefreshActive(bool parentActive);
 
@@ -225,10 +226,14 @@ private:
     std::shared_ptr<CancelState> destroyCancel_;
 };
 
-template <class T> T* Component::GetComponent() const { return owner_->GetComponent<T>(); }
+template <class T> T* Component::GetComponent() const {
+    return owner_->GetComponent<T>();
+}
 template <class T> T* Component::GetComponentInChildren(bool includeInactive) const {
     return owner_->GetComponentInChildren<T>(includeInactive);
 }
-template <class T> T* Component::GetComponentInParent() const { return owner_->GetComponentInParent<T>(); }
+template <class T> T* Component::GetComponentInParent() const {
+    return owner_->GetComponentInParent<T>();
+}
 
 } // namespace engine

@@ -15,43 +15,101 @@ struct PointerEvent {
     std::string key;
 };
 
+struct FeederEntry {
+    int id;
+    Input::Feeder feed;
+    bool removed = false;
+};
+
 struct InputState {
     std::deque<PointerEvent> queue;
     bool held = false, down = false, up = false;
     Vector3 position{};
     std::vector<std::string> keysDown;
     int width = 1080, height = 1920;
+    std::vector<FeederEntry> feeders, addedFeeders;
+    int nextFeeder = 0;
+    bool feeding = false;
 };
 
-InputState& S() { return RuntimeState<InputState>(); }
+InputState& S() {
+    return RuntimeState<InputState>();
+}
 
 } // namespace
 
 namespace Input {
 
-bool GetMouseButtonDown(int button) { return button == 0 && S().down; }
-bool GetMouseButtonUp(int button) { return button == 0 && S().up; }
-bool GetMouseButton(int button) { return button == 0 && S().held; }
-Vector3 mousePosition() { return S().position; }
+bool GetMouseButtonDown(int button) {
+    return button == 0 && S().down;
+}
+bool GetMouseButtonUp(int button) {
+    return button == 0 && S().up;
+}
+bool GetMouseButton(int button) {
+    return button == 0 && S().held;
+}
+Vector3 mousePosition() {
+    return S().position;
+}
 bool GetKeyDown(const char* key) {
     for (const auto& k : S().keysDown)
         if (k == key) return true;
     return false;
 }
 
-void FeedPointerDown(Vector2 at) { S().queue.push_back({PointerEvent::Down, at, {}}); }
-void FeedPointerUp(Vector2 at) { S().queue.push_back({PointerEvent::Up, at, {}}); }
-void FeedPointerMove(Vector2 at) { S().queue.push_back({PointerEvent::Move, at, {}}); }
-void FeedKeyDown(const char* key) { S().queue.push_back({PointerEvent::Key, {}, key}); }
+void FeedPointerDown(Vector2 at) {
+    S().queue.push_back({PointerEvent::Down, at, {}});
+}
+void FeedPointerUp(Vector2 at) {
+    S().queue.push_back({PointerEvent::Up, at, {}});
+}
+void FeedPointerMove(Vector2 at) {
+    S().queue.push_back({PointerEvent::Move, at, {}});
+}
+void FeedKeyDown(const char* key) {
+    S().queue.push_back({PointerEvent::Key, {}, key});
+}
 void SetScreenSize(int width, int height) {
     S().width = width;
     S().height = height;
 }
-int screenWidth() { return S().width; }
-int screenHeight() { return S().height; }
+int screenWidth() {
+    return S().width;
+}
+int screenHeight() {
+    return S().height;
+}
+
+int AddFeeder(Feeder feeder) {
+    InputState& s = S();
+    // Added while feeders run: joins after this frame's round, so the list never moves under a call.
+    (s.feeding ? s.addedFeeders : s.feeders).push_back({++s.nextFeeder, std::move(feeder)});
+    return s.nextFeeder;
+}
+
+void RemoveFeeder(int id) {
+    InputState& s = S();
+    for (auto* list : {&s.feeders, &s.addedFeeders})
+        for (auto& f : *list)
+            if (f.id == id) f.removed = true;
+    if (!s.feeding) std::erase_if(s.feeders, [](const FeederEntry& f) { return f.removed; });
+}
 
 void BeginFrame() {
     InputState& s = S();
+    if (!s.feeders.empty()) {
+        const Runtime* rt = Runtime::CurrentOrNull();
+        const double now = rt ? rt->time().unscaledTime : 0.0;
+        s.feeding = true;
+        for (size_t i = 0; i < s.feeders.size(); i++)
+            if (!s.feeders[i].removed && !s.feeders[i].feed(now)) s.feeders[i].removed = true;
+        s.feeding = false;
+        std::erase_if(s.feeders, [](const FeederEntry& f) { return f.removed; });
+        for (auto& f : s.addedFeeders)
+            if (!f.removed) s.feeders.push_back(std::move(f));
+        s.addedFeeders.clear();
+    }
     s.down = s.up = false;
     s.keysDown.clear();
     // Apply queued events until a second press edge would fall into this frame: a down and an up

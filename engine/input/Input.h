@@ -1,6 +1,8 @@
 #pragma once
 // Pointer input: button 0 down and up this frame and the pointer position in screen pixels
 // (origin bottom-left, y up). Fed by window events or a test script before each frame's input phase.
+#include <functional>
+
 #include "engine/core/Math.h"
 
 namespace engine {
@@ -23,6 +25,12 @@ void FeedKeyDown(const char* key);
 void SetScreenSize(int width, int height);
 int screenWidth();
 int screenHeight();
+// A feeder runs at the start of each frame's input, after the clocks moved and before the queued
+// events are applied, so what it feeds shows in that same frame. It gets the unscaled time and
+// returns whether it stays for the next frame.
+using Feeder = std::function<bool(double unscaledTime)>;
+int AddFeeder(Feeder feeder);
+void RemoveFeeder(int id);
 // Called by the frame loop at the start of each frame: applies queued events to this frame's state.
 void BeginFrame();
 } // namespace Input

@@ -62,16 +62,21 @@ void ReportUnobserved(std::exception_ptr error) {
 
 } // namespace detail
 
-void FrameWait::await_suspend(std::coroutine_handle<> h) { Runtime::Current().tasks().Add(this, h); }
+void FrameWait::await_suspend(std::coroutine_handle<> h) {
+    Runtime::Current().tasks().Add(this, h);
+}
 
 namespace Tasks {
 
 FrameWait NextFrame(CancellationToken token) {
     return FrameWait{FrameWait::Kind::Frames, 1, 0, WaitClock::Scaled, {}, std::move(token)};
 }
-FrameWait Yield(CancellationToken token) { return NextFrame(std::move(token)); }
+FrameWait Yield(CancellationToken token) {
+    return NextFrame(std::move(token));
+}
 FrameWait DelayFrame(int frames, CancellationToken token) {
-    return FrameWait{FrameWait::Kind::Frames, std::max(frames, 1), 0, WaitClock::Scaled, {}, std::move(token)};
+    return FrameWait{FrameWait::Kind::Frames, std::max(frames, 1), 0, WaitClock::Scaled, {},
+                     std::move(token)};
 }
 FrameWait Delay(int milliseconds, CancellationToken token, WaitClock clock) {
     return WaitForSeconds(milliseconds / 1000.0, std::move(token), clock);
@@ -84,7 +89,8 @@ FrameWait WaitUntil(std::function<bool()> predicate, CancellationToken token) {
 }
 
 Task<> WhenAll(std::vector<Task<>> tasks) {
-    for (auto& t : tasks) co_await t;
+    for (auto& t : tasks)
+        co_await t;
 }
 
 Task<> ContinueWith(Task<> task, std::function<void()> next) {
@@ -97,9 +103,12 @@ Task<> ContinueWith(Task<> task, std::function<void()> next) {
 namespace {
 double ClockNow(const TimeState& t, WaitClock clock) {
     switch (clock) {
-    case WaitClock::Scaled: return t.time;
-    case WaitClock::Unscaled: return t.unscaledTime;
-    case WaitClock::Real: return t.realtimeSinceStartup;
+    case WaitClock::Scaled:
+        return t.time;
+    case WaitClock::Unscaled:
+        return t.unscaledTime;
+    case WaitClock::Real:
+        return t.realtimeSinceStartup;
     }
     return t.time;
 }
@@ -127,8 +136,12 @@ void TaskScheduler::Tick() {
             due = true;
         } else if (t.frameCount >= e.dueFrame) {
             switch (e.wait->kind) {
-            case FrameWait::Kind::Frames: due = true; break;
-            case FrameWait::Kind::Seconds: due = ClockNow(t, e.wait->clock) >= e.dueTime - 1e-9; break;
+            case FrameWait::Kind::Frames:
+                due = true;
+                break;
+            case FrameWait::Kind::Seconds:
+                due = ClockNow(t, e.wait->clock) >= e.dueTime - 1e-9;
+                break;
             case FrameWait::Kind::Until:
                 try {
                     due = e.wait->predicate();
@@ -145,9 +158,11 @@ void TaskScheduler::Tick() {
         else
             waits_[keep++] = e;
     }
-    waits_.erase(waits_.begin() + static_cast<std::ptrdiff_t>(keep), waits_.begin() + static_cast<std::ptrdiff_t>(n));
+    waits_.erase(waits_.begin() + static_cast<std::ptrdiff_t>(keep),
+                 waits_.begin() + static_cast<std::ptrdiff_t>(n));
     // Resumed coroutines register new waits at the end; they are due from the next frame on.
-    for (size_t i = 0; i < ready_.size(); i++) ready_[i].handle.resume();
+    for (size_t i = 0; i < ready_.size(); i++)
+        ready_[i].handle.resume();
 }
 
 } // namespace engine

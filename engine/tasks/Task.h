@@ -44,7 +44,8 @@ struct TaskStateBase {
         }
         auto ws = std::move(waiters);
         waiters.clear();
-        for (auto h : ws) h.resume();
+        for (auto h : ws)
+            h.resume();
     }
     void Rethrow() {
         observed = true;
@@ -52,9 +53,7 @@ struct TaskStateBase {
     }
 };
 
-template <class T> struct TaskState : TaskStateBase {
-    std::optional<T> value;
-};
+template <class T> struct TaskState : TaskStateBase { std::optional<T> value; };
 template <> struct TaskState<void> : TaskStateBase {};
 
 template <class T> struct PromiseBase {
@@ -204,7 +203,8 @@ template <class... Ts> Task<> WhenAll(Task<Ts>... tasks) {
     (co_await tasks, ...);
 }
 Task<> ContinueWith(Task<> task, std::function<void()> next);
-template <class T, class F> auto ContinueWith(Task<T> task, F next) -> Task<decltype(next(std::declval<T>()))> {
+template <class T, class F>
+auto ContinueWith(Task<T> task, F next) -> Task<decltype(next(std::declval<T>()))> {
     if constexpr (std::is_void_v<decltype(next(std::declval<T>()))>) {
         next(co_await task);
     } else {

@@ -1,0 +1,111 @@
+#include "engine/input/PointerScript.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+#include "engine/core/Log.h"
+#include "engine/input/Input.h"
+
+namespace engine {
+namespace {
+
+// Times compare with a little slack so "at 0.5" lands on the frame whose summed 1/60 s steps
+// reach 0.5 despite rounding.
+constexpr double kTimeSlack = 1e-6;
+
+std::vector<std::string_view> Words(std::string_view line) {
+    std::vector<std::string_view> out;
+    size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && (line[i] == ' ' || line[i] == '\t' || line[i] == '\r'))
+            i++;
+        size_t start = i;
+        while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r')
+            i++;
+        if (i > start) out.push_back(line.substr(start, i - start));
+    }
+    return out;
+}
+
+template <class T> bool ParseNumber(std::string_view word, T& out) {
+    const char* end = word.data() + word.size();
+    auto [ptr, ec] = std::from_chars(word.data(), end, out);
+    return ec == std::errc() && ptr == end && std::isfinite(static_cast<double>(out));
+}
+
+} // namespace
+
+std::vector<PointerScriptEvent> ParsePointerScript(std::string_view text, std::string_view source) {
+    std::vector<PointerScriptEvent> events;
+    int lineNo = 0;
+    size_t pos = 0;
+    while (pos <= text.size()) {
+        size_t nl = text.find('\n', pos);
+        if (nl == std::string_view::npos) nl = text.size();
+        const std::string_view line = text.substr(pos, nl - pos);
+        pos = nl + 1;
+        lineNo++;
+        const auto w = Words(line);
+        if (w.empty() || w[0].front() == '#') continue;
+        PointerScriptEvent e;
+        e.line = lineNo;
+        bool ok = w.size() == 5 && w[0] == "at" && ParseNumber(w[1], e.at) && e.at >= 0 &&
+                  ParseNumber(w[3], e.position.x) && ParseNumber(w[4], e.position.y);
+        if (ok) {
+            if (w[2] == "down")
+                e.kind = PointerScriptEvent::Kind::Down;
+            else if (w[2] == "up")
+                e.kind = PointerScriptEvent::Kind::Up;
+            else if (w[2] == "tap")
+                e.kind = PointerScriptEvent::Kind::Tap;
+            else
+                ok = false;
+        }
+        if (!ok) {
+            Log::Warning(std::string(source) + ":" + std::to_string(lineNo) +
+                         ": skipped, expected \"at SECONDS down|up|tap X Y\": " + std::string(line));
+            continue;
+        }
+        events.push_back(e);
+    }
+    std::stable_sort(events.begin(), events.end(),
+                     [](const PointerScriptEvent& a, const PointerScriptEvent& b) { return a.at < b.at; });
+    return events;
+}
+
+PointerScriptPlayer::PointerScriptPlayer(std::vector<PointerScriptEvent> events)
+    : events_(std::move(events)) {
+    std::stable_sort(events_.begin(), events_.end(),
+                     [](const PointerScriptEvent& a, const PointerScriptEvent& b) { return a.at < b.at; });
+}
+
+bool PointerScriptPlayer::Feed(double unscaledTime) {
+    while (next_ < events_.size() && events_[next_].at <= unscaledTime + kTimeSlack) {
+        const PointerScriptEvent& e = events_[next_++];
+        if (e.kind != PointerScriptEvent::Kind::Up) Input::FeedPointerDown(e.position);
+        if (e.kind != PointerScriptEvent::Kind::Down) Input::FeedPointerUp(e.position);
+    }
+    return !finished();
+}
+
+std::shared_ptr<const PointerScriptPlayer> PlayPointerScript(std::vector<PointerScriptEvent> events) {
+    auto player = std::make_shared<PointerScriptPlayer>(std::move(events));
+    if (!player->finished()) Input::AddFeeder([player](double now) { return player->Feed(now); });
+    return player;
+}
+
+std::shared_ptr<const PointerScriptPlayer> PlayPointerScriptFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        Log::Error("Cannot read the pointer script " + path);
+        return nullptr;
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    return PlayPointerScript(ParsePointerScript(text.str(), path));
+}
+
+} // namespace engine

@@ -1,0 +1,81 @@
+#include "engine/services/Events.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/Log.h"
+#include "engine/core/Runtime.h"
+
+namespace engine {
+namespace {
+
+struct EventsState {
+    std::FILE* file = nullptr;
+    std::string path;
+    bool failed = false; // a write failed: logged once, then quiet
+    ~EventsState() {
+        if (file) std::fclose(file);
+    }
+};
+
+EventsState& S() {
+    return RuntimeState<EventsState>();
+}
+
+} // namespace
+
+namespace Events {
+
+bool OpenFile(const std::string& path) {
+    Close();
+    EventsState& s = S();
+    s.file = std::fopen(path.c_str(), "a");
+    if (!s.file) {
+        Log::Error("Cannot open the events file " + path);
+        return false;
+    }
+    s.path = path;
+    s.failed = false;
+    return true;
+}
+
+void Close() {
+    EventsState& s = S();
+    if (s.file) std::fclose(s.file);
+    s.file = nullptr;
+}
+
+bool IsOpen() {
+    return S().file != nullptr;
+}
+
+void Write(std::string_view service, std::string_view call, const nlohmann::json& fields) {
+    EventsState& s = S();
+    if (!s.file) return;
+    nlohmann::ordered_json line;
+    const Runtime* rt = Runtime::CurrentOrNull();
+    line["frame"] = rt ? rt->time().frameCount : 0;
+    // To the microsecond: the summed float frame steps carry digits that mean nothing.
+    line["time"] = rt ? std::round(rt->time().time * 1e6) / 1e6 : 0.0;
+    line["service"] = service;
+    line["call"] = call;
+    if (fields.is_object())
+        for (const auto& [key, value] : fields.items())
+            line[key] = value;
+    // Flushed per line so a run that is killed keeps what it did.
+    const std::string text = line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+    if ((std::fwrite(text.data(), 1, text.size(), s.file) != text.size() || std::fflush(s.file) != 0) &&
+        !s.failed) {
+        s.failed = true;
+        Log::Error("Cannot write to the events file " + s.path);
+    }
+}
+
+void Write(std::string_view service, std::string_view call) {
+    Write(service, call, nlohmann::json::object());
+}
+
+} // namespace Events
+} // namespace engine

@@ -1,0 +1,23 @@
+#pragma once
+// The events file: what the phone-service stand-ins were asked, one JSON object a line, each with
+// the frame number ("frame"), the scaled game time in seconds to the microsecond ("time"), the service
+// ("service") and the call ("call"), then the call's own values. Off until the player opens a file.
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json_fwd.hpp>
+
+namespace engine {
+
+namespace Events {
+// Appends to `path` from now on (closing any file opened before); false, logged, when it cannot
+// be opened.
+bool OpenFile(const std::string& path);
+void Close();
+bool IsOpen();
+// Writes one line when a file is open. `fields` is an object whose members follow the common ones.
+void Write(std::string_view service, std::string_view call, const nlohmann::json& fields);
+void Write(std::string_view service, std::string_view call);
+} // namespace Events
+
+} // namespace engine
