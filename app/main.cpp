@@ -1,1 +1,6 @@
-int main() { return 0; }
+// The player: see scenes/Player.h; the options are listed in the README.
+#include "Player.h"
+
+int main(int argc, char** argv) {
+    return player::Main(argc, argv);
+}

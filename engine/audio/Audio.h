@@ -1,0 +1,42 @@
+#pragma once
+// Sound output and the global listener volume. In window mode the player opens the sound device
+// (SDL2_mixer); otherwise, or when no device opens, a silent backend records every play, stop and
+// one-shot, which is what tests assert on. All of it is per runtime.
+#include <string>
+#include <vector>
+
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioSource.h"
+
+namespace engine {
+
+struct AudioEvent {
+    enum class Kind { Play, Stop, OneShot };
+    Kind kind;
+    std::string clip;   // clip name, "" when the source has none
+    std::string source; // the source's scene object name
+    float volume;       // as heard: source volume × one-shot scale × listener volume
+    float pitch;
+    bool loop;
+    int frame; // the frame count when it was asked
+};
+
+const char* ToString(AudioEvent::Kind kind);
+
+namespace Audio {
+// Opens the sound device. False (logged) when none opens: sounds are then recorded silently.
+bool OpenDevice();
+void CloseDevice();
+bool deviceOpen();
+// What the silent backend was asked, in order. Nothing is recorded while a device is open.
+const std::vector<AudioEvent>& Recorded();
+void ClearRecorded();
+} // namespace Audio
+
+// The global listener volume (0..1) multiplies every source.
+namespace AudioListener {
+float volume();
+void SetVolume(float volume);
+} // namespace AudioListener
+
+} // namespace engine

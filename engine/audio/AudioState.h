@@ -1,0 +1,41 @@
+#pragma once
+// Inside the audio service: the per-runtime state shared by clips, sources and the outputs.
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/audio/Audio.h"
+
+namespace engine::detail {
+
+class MixerOutput;
+
+struct AudioState {
+    AudioState();
+    ~AudioState();
+    AudioState(const AudioState&) = delete;
+    AudioState& operator=(const AudioState&) = delete;
+
+    float listenerVolume = 1;
+    // Clips by resolved path; a null entry is a file that failed (so it is logged once).
+    std::map<std::string, AudioClipPtr, std::less<>> clipsByPath;
+    std::vector<AudioEvent> recorded;
+    uint64_t nextVoice = 1;
+    // Last, so the device closes first.
+    std::unique_ptr<MixerOutput> mixer;
+};
+
+AudioState& Audio();
+// Game time now (0 with no runtime).
+double AudioNow();
+int AudioFrame();
+
+// Starts `clip` on the device, or records it. `volume` is the source side (volume × scale).
+AudioVoice StartVoice(const AudioSource& source, const AudioClip& clip, AudioEvent::Kind kind, float volume,
+                      float pitch, bool loop);
+void StopVoice(const AudioVoice& voice);
+void SetVoiceVolume(const AudioVoice& voice, float volume);
+void RecordStop(const AudioSource& source);
+
+} // namespace engine::detail
