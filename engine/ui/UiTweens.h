@@ -1,0 +1,20 @@
+#pragma once
+// Tweens of user-interface values: a canvas group's alpha and a slider's value. Each dies with its
+// component's object, like every tween.
+#include "engine/tween/Tween.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Widgets.h"
+
+namespace engine::Tweens {
+
+inline Tween Fade(CanvasGroup& group, float to, float duration) {
+    CanvasGroup* g = &group;
+    return To([g] { return g->alpha(); }, [g](float a) { g->SetAlpha(a); }, to, duration, &group.gameObject());
+}
+
+inline Tween Value(Slider& slider, float to, float duration) {
+    Slider* s = &slider;
+    return To([s] { return s->value(); }, [s](float v) { s->SetValue(v); }, to, duration, &slider.gameObject());
+}
+
+} // namespace engine::Tweens
