@@ -139,7 +139,9 @@ void Runtime::RunStartsAndUpdates() {
     const size_t n = components_.size();
     for (size_t i = 0; i < n; i++) {
         Component* c = components_[i];
-        if (c && c->awoken_ && !c->started_ && c->enabled_ && c->owner_->activeInHierarchy_) {
+        // An object already asked to go (a duplicate singleton) never starts.
+        if (c && c->awoken_ && !c->started_ && c->enabled_ && c->owner_->activeInHierarchy_ &&
+            !c->destroyRequested_ && !c->owner_->destroyRequested_) {
             c->started_ = true;
             Guarded(c, "Start", [&] { c->Start(); });
         }
@@ -392,6 +394,8 @@ SceneObject* Runtime::Instantiate(const SceneObject* templ, Transform* parent) {
     }
     BeginBatch();
     SceneObject* obj = CreateObject(templ->name_, parent);
+    // A copy is as active as its template; the recipe then fills it.
+    if (!templ->activeSelf_) obj->SetActive(false);
     obj->transform_.localPosition_ = templ->transform_.localPosition_;
     obj->transform_.localRotation_ = templ->transform_.localRotation_;
     obj->transform_.localScale_ = templ->transform_.localScale_;

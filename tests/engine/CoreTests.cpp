@@ -257,3 +257,37 @@ TEST_F(CoreTest, DelayedCallsRunWhileInactiveAndCancelByName) {
     Frames(5);
     EXPECT_EQ(runtime().pendingInvokeCount(), 0u);
 }
+
+namespace {
+struct SelfDestroyer : Component {
+    KELO_TYPE(SelfDestroyer)
+    void Awake() override {
+        Rec("Awake");
+        Runtime::Current().Destroy(&gameObject());
+    }
+    void Start() override { Rec("Start"); }
+    void Rec(const char* w) {
+        if (g_calls) g_calls->push_back(std::string("d:") + w);
+    }
+};
+} // namespace
+
+TEST_F(CoreTest, ObjectDestroyedWhileItsSceneIsBuiltNeverStarts) {
+    runtime().RegisterScene(1, "Game", [&] { Make("Dup")->AddComponent<SelfDestroyer>(); });
+    runtime().LoadScene(1);
+    Frames(3);
+    EXPECT_EQ(calls, std::vector<std::string>{"d:Awake"});
+    EXPECT_EQ(runtime().Find("Dup"), nullptr);
+}
+
+TEST_F(CoreTest, CopyOfAnInactiveTemplateStartsInactive) {
+    SceneObject* t = runtime().RegisterTemplate("Hidden", [](SceneObject& root) {
+        root.SetActive(false);
+        root.AddComponent<Recorder>()->tag = "h";
+    });
+    SceneObject* copy = runtime().Instantiate(t);
+    EXPECT_FALSE(copy->activeSelf());
+    EXPECT_TRUE(calls.empty());
+    copy->SetActive(true);
+    EXPECT_EQ(calls, (std::vector<std::string>{"h:Awake", "h:OnEnable"}));
+}

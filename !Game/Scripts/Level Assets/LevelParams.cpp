@@ -8,9 +8,11 @@
 
 #include <fmt/format.h>
 
+#include "Assets/SheetConnector/SheetLoader.h"
 #include "Scripts/Static/Extensions/ListExtensions.h"
 #include "Scripts/Static/Extensions/StringExtensions.h"
 #include "Scripts/Static/KLog.h"
+#include "engine/core/Runtime.h"
 
 namespace {
 
@@ -169,6 +171,16 @@ bool LevelParams::Load(std::vector<Page>& pages) {
     }
     levels = std::move(parse.levels);
     return true;
+}
+
+void LevelParams::FastLoad() {
+    engine::Runtime* runtime = engine::Runtime::CurrentOrNull();
+    SheetLoader* loader = runtime ? runtime->FindObjectOfType<SheetLoader>(false) : nullptr;
+    if (!loader) {
+        KLog::KError(this, "There is no active SheetLoader in the scene; nothing is loaded");
+        return;
+    }
+    loader->Load().Forget();
 }
 
 void LevelParams::ErrorMessage(int colIndex, int rowIndex, std::string_view additive) {

@@ -9,7 +9,7 @@
 #include "Scripts/Level Assets/LevelValidator.h"
 #include "engine/core/Object.h"
 
-class LevelParams : public engine::Object {
+class LevelParams : public SheetPagesAsset {
     KELO_TYPE(LevelParams)
 
 public:
@@ -21,7 +21,10 @@ public:
     // Parses the pages into a new level list. The levels are replaced only when the pages
     // parsed without a single report and the result passes the level check; otherwise the
     // problems are logged and the levels stay as they were. True when they were replaced.
-    bool Load(std::vector<Page>& pages);
+    bool Load(std::vector<Page>& pages) override;
+
+    // Starts the scene's active SheetLoader without waiting for it (an authoring shortcut).
+    void FastLoad();
 
     // The parse alone: the pages read into a new level list, with the number of errors reported
     // on the way. The asset's levels are not touched.

@@ -1,7 +1,9 @@
 #pragma once
 // The spreadsheet connector's settings asset and the records of a fetched page.
+#include <chrono>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/Object.h"
@@ -10,15 +12,24 @@ namespace engine {
 class JsonNode;
 }
 
-// Which spreadsheet to read and which of its pages.
+// Which spreadsheet to read and which of its pages. The id and the key are never shipped: they
+// are filled from the user's environment or config file when the settings are loaded.
 class SheetConnectorData : public engine::Object {
     KELO_TYPE(SheetConnectorData)
 
 public:
+    // The spreadsheet service's public address, kept in pieces so no full address sits in the code.
+    static constexpr std::string_view kDefaultScheme = "https://";
+    static constexpr std::string_view kDefaultHost = "sheets.googleapis.com";
+
     std::string apiKey;
     // The spreadsheet's id, placed in the request path.
     std::string link;
     std::vector<std::string> pageNames;
+    // Scheme and host (optionally a path prefix) the requests go to.
+    std::string serviceAddress = std::string(kDefaultScheme) + std::string(kDefaultHost);
+    std::chrono::milliseconds connectTimeout{10'000};
+    std::chrono::milliseconds requestTimeout{30'000};
 };
 
 // The cells of one line of a page. A cell the service did not send (a row too short to reach
@@ -34,6 +45,12 @@ struct Page {
     std::vector<KSData> rows;
     // The page as delivered: entry k holds row k. (The names are the kit's: `columns` holds rows.)
     std::vector<KSData> columns;
+};
+
+// An asset that rebuilds itself from fetched pages (the level asset). True when it took them.
+class SheetPagesAsset : public engine::Object {
+public:
+    virtual bool Load(std::vector<Page>& pages) = 0;
 };
 
 // One dictionary entry: a header cell of a page's first row and the cells below it.

@@ -1,7 +1,7 @@
 #pragma once
 // Small helpers on lists and arrays: add unless present, remove if present, clamped and random
-// access, in-place shuffles. Equality is the element type's own operator== (pointers and handles
-// compare by identity).
+// access, in-place shuffles, the nearest scene object. Equality is the element type's own operator==
+// (pointers and handles compare by identity).
 //
 // Failures reach the caller as exceptions: an index outside the list is std::out_of_range.
 #include <algorithm>
@@ -13,10 +13,14 @@
 #include <span>
 #include <stdexcept>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
+#include "engine/core/Math.h"
+#include "engine/core/Object.h"
 #include "engine/core/Random.h"
+#include "engine/core/SceneObject.h"
 
 namespace Kelo::ListExtensions {
 
@@ -117,6 +121,44 @@ template <class T, std::size_t N> void KeShuffleArray(T (&array)[N]) {
 }
 template <class T, std::size_t N> void KeShuffleArray(std::array<T, N>& array) {
     detail::ShuffleFresh(std::span<T>(array));
+}
+
+namespace detail {
+template <class T> const T* Target(const T* element) {
+    return element;
+}
+template <class T> const T* Target(const engine::Ref<T>& element) {
+    return element.Get();
+}
+
+// The world position of a scene object, a component's object or a transform.
+template <class E> engine::Vector3 WorldPosition(const E& element) {
+    const auto* target = Target(element);
+    if (!target) throw std::invalid_argument("KeGetClosest: an element is not a scene object");
+    using T = std::remove_cvref_t<decltype(*target)>;
+    if constexpr (std::is_base_of_v<engine::Transform, T>)
+        return target->position();
+    else
+        return target->transform().position();
+}
+} // namespace detail
+
+// The element nearest to target, or none (nullptr / an empty handle). Only elements closer than
+// a squared distance of 1000 (about 31.6) count; of equally near ones the first wins. Elements are
+// scene objects, components or transforms, as pointers or handles; an empty one is
+// std::invalid_argument.
+template <class L> auto KeGetClosest(const L& list, engine::Vector3 target) {
+    using E = std::remove_cvref_t<decltype(*std::begin(list))>;
+    E best{};
+    float bestDistance = 1000;
+    for (const auto& element : list) {
+        const float d = (detail::WorldPosition(element) - target).sqrMagnitude();
+        if (d < bestDistance) {
+            best = element;
+            bestDistance = d;
+        }
+    }
+    return best;
 }
 
 } // namespace Kelo::ListExtensions

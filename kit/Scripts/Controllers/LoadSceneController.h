@@ -1,0 +1,14 @@
+#pragma once
+// The boot scene's component: once the analytics service reports that it has initialised, the game
+// scene is loaded.
+#include "engine/core/SceneObject.h"
+
+class LoadSceneController : public engine::Component {
+    KELO_TYPE(LoadSceneController)
+public:
+    // The consent flags are not read: the game scene loads whatever they say.
+    void LoadScene(bool adConsent, bool trackingConsent);
+
+protected:
+    void Start() override;
+};
