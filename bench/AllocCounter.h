@@ -8,6 +8,18 @@
 namespace bench {
 inline std::atomic<long> g_allocations{0};
 inline long AllocCount() { return g_allocations.load(std::memory_order_relaxed); }
+
+// Runs `frame` once per benchmark iteration and reports the heap allocations per frame.
+template <class State, class F> void MeasureFrames(State& state, F&& frame) {
+    long frames = 0;
+    const long before = AllocCount();
+    for (auto _ : state) {
+        frame();
+        frames++;
+    }
+    const long allocs = AllocCount() - before;
+    state.counters["allocs_per_frame"] = frames ? static_cast<double>(allocs) / static_cast<double>(frames) : 0.0;
+}
 } // namespace bench
 
 // GCC flags free() on memory from a replaced operator new as mismatched once both are inlined;

@@ -34,14 +34,7 @@ void BM_SteadyFrame(benchmark::State& state) {
     for (int i = 0; i < 500; i++) spinners[static_cast<size_t>(i)]->Invoke("Later", 3600.0f);
     for (int i = 0; i < 500; i++) Waiter().Forget();
     rt.StepFrames(10); // starts run, buffers reach their size
-    long frames = 0;
-    const long before = bench::AllocCount();
-    for (auto _ : state) {
-        rt.Step();
-        frames++;
-    }
-    const long allocs = bench::AllocCount() - before;
-    state.counters["allocs_per_frame"] = frames ? static_cast<double>(allocs) / static_cast<double>(frames) : 0.0;
+    bench::MeasureFrames(state, [&] { rt.Step(); });
     state.counters["objects"] = 2000;
     state.counters["pending_calls"] = static_cast<double>(rt.pendingInvokeCount());
     state.counters["waiting_tasks"] = static_cast<double>(rt.tasks().pending());

@@ -72,15 +72,7 @@ void RunFrames(benchmark::State& state, Load load) {
     Runtime rt;
     Build(rt, load);
     rt.StepFrames(30); // buffers reach their size; churning tweens have recycled slots
-    long frames = 0;
-    const long before = bench::AllocCount();
-    for (auto _ : state) {
-        rt.Step();
-        frames++;
-    }
-    const long allocs = bench::AllocCount() - before;
-    state.counters["allocs_per_frame"] =
-        frames ? static_cast<double>(allocs) / static_cast<double>(frames) : 0.0;
+    bench::MeasureFrames(state, [&] { rt.Step(); });
     state.counters["live_tweens"] = Tweens::ActiveCount();
 }
 

@@ -1,5 +1,7 @@
 #include "engine/input/PointerScript.h"
 
+#include "engine/core/Text.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -98,14 +100,12 @@ std::shared_ptr<const PointerScriptPlayer> PlayPointerScript(std::vector<Pointer
 }
 
 std::shared_ptr<const PointerScriptPlayer> PlayPointerScriptFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    std::optional<std::string> content = text::ReadFile(path);
+    if (!content) {
         Log::Error("Cannot read the pointer script " + path);
         return nullptr;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    return PlayPointerScript(ParsePointerScript(text.str(), path));
+    return PlayPointerScript(ParsePointerScript(*content, path));
 }
 
 } // namespace engine

@@ -47,6 +47,13 @@ struct TaskStateBase {
         for (auto h : ws)
             h.resume();
     }
+    void Forget() {
+        forgotten = true;
+        if (done && error && !observed) {
+            observed = true;
+            ReportUnobserved(error);
+        }
+    }
     void Rethrow() {
         observed = true;
         if (error) std::rethrow_exception(error);
@@ -104,12 +111,7 @@ public:
     bool IsCanceled() const { return IsFaulted() && detail::IsCancellation(state_->error); }
     // Failures are logged (cancellations are silent); nobody waits for the result.
     void Forget() {
-        if (!state_) return;
-        state_->forgotten = true;
-        if (state_->done && state_->error && !state_->observed) {
-            state_->observed = true;
-            detail::ReportUnobserved(state_->error);
-        }
+        if (state_) state_->Forget();
     }
     // Only valid once completed without a failure.
     T& Result() {
@@ -148,12 +150,7 @@ public:
     bool IsFaulted() const { return state_ && state_->done && state_->error; }
     bool IsCanceled() const { return IsFaulted() && detail::IsCancellation(state_->error); }
     void Forget() {
-        if (!state_) return;
-        state_->forgotten = true;
-        if (state_->done && state_->error && !state_->observed) {
-            state_->observed = true;
-            detail::ReportUnobserved(state_->error);
-        }
+        if (state_) state_->Forget();
     }
     bool await_ready() const { return IsCompleted(); }
     void await_suspend(std::coroutine_handle<> h) { state_->waiters.push_back(h); }
