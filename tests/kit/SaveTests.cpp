@@ -332,6 +332,10 @@ TEST_F(SaveTest, XmlWayRoundTripsRecordsEnumsAndLists) {
     KeloSave::Save("Names", names);
     EXPECT_TRUE(store->HasKey("NamesList`1"));
     EXPECT_EQ(KeloSave::Load<std::vector<std::string>>("Names"), names);
+    // Every 64-bit unsigned spelling, up to the top of its range.
+    const std::vector<unsigned long long> big{0, std::numeric_limits<unsigned long long>::max()};
+    KeloSave::Save("Big", big);
+    EXPECT_EQ(KeloSave::Load<std::vector<unsigned long long>>("Big"), big);
 
     KeloSave::Delete<Profile>("P");
     EXPECT_FALSE(KeloSave::HasKey<Profile>("P"));
@@ -370,6 +374,11 @@ TEST_F(SaveTest, XmlFailuresLogTheExactTextAndGiveTheTypesDefault) {
     KeloSave::Save("S", std::optional<std::string>(std::nullopt));
     expectOneError(saveText);
     KeloSave::Save("R", Refused{});
+    expectOneError(saveText);
+    // A text that the document cannot hold whole fails instead of being cut short.
+    KeloSave::Save("N", Profile{std::string("a\0b", 3), 1, 0, false, {}});
+    expectOneError(saveText);
+    KeloSave::Save("N", std::vector<std::string>{"ok", std::string("\0", 1)});
     expectOneError(saveText);
     EXPECT_TRUE(store->Keys().empty()) << "a failed save stores nothing";
 

@@ -3,6 +3,7 @@
 // none exists, so it always returns an instance.
 #include <string>
 
+#include "Scripts/General/MonoSingleton.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/SceneObject.h"
 
@@ -17,14 +18,7 @@ public:
 
 protected:
     // The same keep-first rule as MonoSingleton; overrides call MonoCreatableSingleton<T>::Awake() first.
-    void Awake() override {
-        T* self = static_cast<T*>(this);
-        if (T* live = _instance.Get(); live && live != self) {
-            engine::Destroy(&gameObject());
-            return;
-        }
-        _instance = self;
-    }
+    void Awake() override { Kelo::detail::KeepFirst(_instance, static_cast<T*>(this)); }
 
     static inline engine::Ref<T> _instance;
 

@@ -8,6 +8,21 @@
 #include "engine/core/Runtime.h"
 #include "engine/core/SceneObject.h"
 
+namespace Kelo::detail {
+
+// The keep-first rule at creation: a copy that meets a live registered instance asks for its whole
+// scene object to be destroyed (at the end of the frame, so the rest of an override still runs on
+// it); otherwise it becomes the registered one.
+template <class T> void KeepFirst(engine::Ref<T>& registered, T* self) {
+    if (T* live = registered.Get(); live && live != self) {
+        engine::Destroy(&self->gameObject());
+        return;
+    }
+    registered = self;
+}
+
+} // namespace Kelo::detail
+
 template <class T> class MonoSingleton : public engine::Component {
 public:
     // The registered instance, or one found on an active scene object, or nullptr (with an error line).
@@ -19,17 +34,8 @@ public:
     }
 
 protected:
-    // At-creation step; subclasses that override it call MonoSingleton<T>::Awake() first. A copy that
-    // meets a live registered instance asks for its whole scene object to be destroyed (at the end of
-    // the frame, so the rest of an override still runs on it).
-    void Awake() override {
-        T* self = static_cast<T*>(this);
-        if (T* live = _instance.Get(); live && live != self) {
-            engine::Destroy(&gameObject());
-            return;
-        }
-        _instance = self;
-    }
+    // At-creation step; subclasses that override it call MonoSingleton<T>::Awake() first.
+    void Awake() override { Kelo::detail::KeepFirst(_instance, static_cast<T*>(this)); }
 
     // Owns nothing; reads as empty once the registered component is destroyed (a scene load, or a
     // finished runtime), which is what makes it count as absent.

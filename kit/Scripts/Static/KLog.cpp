@@ -6,32 +6,9 @@
 #include <stdexcept>
 #include <vector>
 
-#include "engine/core/Color.h"
 #include "engine/core/Runtime.h"
 
 namespace {
-
-// The palette (channels 0..1, alpha 1).
-bool ColorOf(KLog::LogColor color, engine::Color& out) {
-    switch (color) {
-    case KLog::LogColor::Red:
-        out = {237 / 255.f, 66 / 255.f, 66 / 255.f, 1.f};
-        return true;
-    case KLog::LogColor::Green:
-        out = {98 / 255.f, 237 / 255.f, 66 / 255.f, 1.f};
-        return true;
-    case KLog::LogColor::Blue:
-        out = {75 / 255.f, 66 / 255.f, 237 / 255.f, 1.f};
-        return true;
-    case KLog::LogColor::Yellow:
-        out = {1.f, 235 / 255.f, 4 / 255.f, 1.f};
-        return true;
-    case KLog::LogColor::Magenta:
-        out = {1.f, 0.f, 1.f, 1.f};
-        return true;
-    }
-    return false;
-}
 
 int Channel(float v) {
     return std::clamp(static_cast<int>(std::lround(v * 255.f)), 0, 255);
@@ -67,12 +44,7 @@ void KLog::AddLogAction(LogListener listener) {
 }
 
 void KLog::RemoveLogAction(const LogListener& listener) {
-    auto& a = Actions();
-    for (auto it = a.rbegin(); it != a.rend(); ++it)
-        if (*it == listener) {
-            a.erase(std::next(it).base());
-            return;
-        }
+    Kelo::RemoveLastEqual(Actions(), listener);
 }
 
 void KLog::ClearLogActions() {
@@ -80,10 +52,11 @@ void KLog::ClearLogActions() {
 }
 
 std::string KLog::Log::Hex(LogColor color) {
-    engine::Color c;
-    if (!ColorOf(color, c))
+    const auto index = static_cast<size_t>(color);
+    if (index >= Colors.size())
         throw std::out_of_range("logColor: " + std::to_string(static_cast<int>(color)) +
                                 " is not a LogColor");
+    const engine::Color& c = Colors[index];
     char buf[8];
     std::snprintf(buf, sizeof buf, "%02X%02X%02X", Channel(c.r), Channel(c.g), Channel(c.b));
     return buf;
@@ -104,15 +77,7 @@ void KLog::Log::Message(const engine::Object* sender, std::string_view message, 
     if (showToPlayer && !Actions().empty()) {
         // A listener may add or remove listeners; run the list as it stood.
         const std::vector<LogListener> snapshot = Actions();
-        bool sawDead = false;
-        for (const auto& l : snapshot) {
-            if (!l.Alive()) {
-                sawDead = true;
-                continue;
-            }
-            l(colored);
-        }
-        if (sawDead) std::erase_if(Actions(), [](const LogListener& l) { return !l.Alive(); });
+        if (Kelo::CallLive(snapshot, colored)) Kelo::DropDead(Actions());
     }
 }
 

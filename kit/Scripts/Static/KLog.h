@@ -1,6 +1,7 @@
 #pragma once
 // Coloured log lines with the sender's type name in front, optionally also handed to an in-game
 // listener; and DebugHandler, plain lines behind a global switch.
+#include <array>
 #include <concepts>
 #include <string>
 #include <string_view>
@@ -9,6 +10,7 @@
 #include <fmt/format.h>
 
 #include "Scripts/General/EventSystem/KListener.h"
+#include "engine/core/Color.h"
 #include "engine/core/Log.h"
 #include "engine/core/Object.h"
 
@@ -55,6 +57,16 @@ public:
                             bool showToPlayer = false);
         // Six upper-case hex digits RRGGBB of a colour.
         static std::string Hex(LogColor color);
+
+    private:
+        // By LogColor; channels 0..1, alpha 1.
+        static constexpr std::array<engine::Color, 5> Colors = {{
+            {237 / 255.f, 66 / 255.f, 66 / 255.f, 1.f}, // Red
+            {98 / 255.f, 237 / 255.f, 66 / 255.f, 1.f}, // Green
+            {75 / 255.f, 66 / 255.f, 237 / 255.f, 1.f}, // Blue
+            {1.f, 235 / 255.f, 4 / 255.f, 1.f},         // Yellow
+            {1.f, 0.f, 1.f, 1.f},                       // Magenta
+        }};
     };
 };
 

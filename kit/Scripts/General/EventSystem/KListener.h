@@ -4,9 +4,11 @@
 // target is an engine object reads as dead once that object is destroyed, and must not be called then.
 #include <cstring>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <stdexcept>
 #include <type_traits>
+#include <vector>
 
 #include "engine/core/Object.h"
 
@@ -81,5 +83,35 @@ private:
     void (*invoke_)(const KListener&, const Arg&) = nullptr;
     std::shared_ptr<const std::function<void(const Arg&)>> callable_;
 };
+
+// Listener lists, shared by the signal bus and the log's in-game listeners.
+
+// Takes out the last listener equal to `listener`; an absent one leaves the list as it was.
+template <class Arg> void RemoveLastEqual(std::vector<KListener<Arg>>& list, const KListener<Arg>& listener) {
+    for (auto r = list.rbegin(); r != list.rend(); ++r)
+        if (*r == listener) {
+            list.erase(std::next(r).base());
+            return;
+        }
+}
+
+// Calls the listeners in order, skipping those of destroyed targets; true when it met one.
+template <class Arg> bool CallLive(const std::vector<KListener<Arg>>& list, const Arg& arg) {
+    bool sawDead = false;
+    for (const auto& listener : list) {
+        if (!listener.Alive()) {
+            sawDead = true;
+            continue;
+        }
+        listener(arg);
+    }
+    return sawDead;
+}
+
+// Drops the listeners of destroyed targets; returns how many are left.
+template <class Arg> size_t DropDead(std::vector<KListener<Arg>>& list) {
+    std::erase_if(list, [](const KListener<Arg>& l) { return !l.Alive(); });
+    return list.size();
+}
 
 } // namespace Kelo

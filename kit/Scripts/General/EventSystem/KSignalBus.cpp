@@ -6,15 +6,18 @@ SignalBusState& BusState() {
     return engine::RuntimeState<SignalBusState>();
 }
 
-void DropDeadListeners(std::string_view eventName) {
-    auto& events = BusState().events;
+size_t DropDeadListeners(std::string_view eventName) {
+    auto& events = BusState().EventDictionary;
     auto it = events.find(eventName);
-    if (it != events.end() && it->second->DropDead() == 0) events.erase(it);
+    if (it == events.end()) return 0;
+    const size_t left = it->second->DropDead();
+    if (left == 0) events.erase(it);
+    return left;
 }
 
 namespace {
 void DropAllDead() {
-    auto& events = BusState().events;
+    auto& events = BusState().EventDictionary;
     for (auto it = events.begin(); it != events.end();)
         it = it->second->DropDead() == 0 ? events.erase(it) : std::next(it);
 }
@@ -25,29 +28,24 @@ void DropAllDead() {
 using Kelo::detail::BusState;
 
 void KSignalBus::RemoveAllListeners() {
-    BusState().events.clear();
+    BusState().EventDictionary.clear();
 }
 
 int KSignalBus::GetEventCount() {
     Kelo::detail::DropAllDead();
-    return static_cast<int>(BusState().events.size());
+    return static_cast<int>(BusState().EventDictionary.size());
 }
 
 std::vector<std::string> KSignalBus::GetAllEventNames() {
     Kelo::detail::DropAllDead();
     std::vector<std::string> names;
-    for (const auto& [name, list] : BusState().events)
+    for (const auto& [name, list] : BusState().EventDictionary)
         names.push_back(name);
     return names;
 }
 
 int KSignalBus::GetListenerCount(std::string_view eventName) {
-    auto& events = BusState().events;
-    auto it = events.find(eventName);
-    if (it == events.end()) return 0;
-    const size_t left = it->second->DropDead();
-    if (left == 0) events.erase(it);
-    return static_cast<int>(left);
+    return static_cast<int>(Kelo::detail::DropDeadListeners(eventName));
 }
 
 int KSignalBus::GetAllListenerCount() {
@@ -58,7 +56,7 @@ int KSignalBus::GetAllListenerCount() {
 }
 
 bool KSignalBus::IsEventTriggered(std::string_view eventName) {
-    for (const auto& name : BusState().lastTriggeredEvents)
+    for (const auto& name : BusState()._lastTriggeredEvents)
         if (name == eventName) return true;
     return false;
 }

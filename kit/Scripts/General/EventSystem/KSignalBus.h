@@ -33,19 +33,16 @@ struct SignalListBase {
 
 template <class T> struct SignalList final : SignalListBase {
     std::vector<KListener<T>> listeners;
-    size_t DropDead() override {
-        std::erase_if(listeners, [](const KListener<T>& l) { return !l.Alive(); });
-        return listeners.size();
-    }
+    size_t DropDead() override { return Kelo::DropDead(listeners); }
 };
 
 template <class T> inline constexpr char kRecordType = 0;
 
 struct SignalBusState {
-    std::map<std::string, std::unique_ptr<SignalListBase>, std::less<>> events;
+    std::map<std::string, std::unique_ptr<SignalListBase>, std::less<>> EventDictionary;
     // Memory of recently fired names. Fire does not record there (nothing in the game reads it), so
     // it stays empty and IsEventTriggered answers false.
-    std::vector<std::string> lastTriggeredEvents;
+    std::vector<std::string> _lastTriggeredEvents;
 };
 
 // One reused snapshot buffer per nesting depth of Fire<T>, so a steady Fire allocates nothing.
@@ -55,7 +52,9 @@ template <class T> struct SignalSnapshots {
 };
 
 SignalBusState& BusState();
-void DropDeadListeners(std::string_view eventName);
+// Drops the listeners of destroyed targets under `eventName` (and the entry, once empty); returns how
+// many are left.
+size_t DropDeadListeners(std::string_view eventName);
 
 } // namespace Kelo::detail
 
@@ -67,7 +66,7 @@ public:
     // Appends to the record type's list (a listener already there is added again). Throws
     // std::invalid_argument when another record type with the same short name holds the entry.
     template <KSignalRecord T> static void AddListener(Listener<T> listener) {
-        auto& events = Kelo::detail::BusState().events;
+        auto& events = Kelo::detail::BusState().EventDictionary;
         auto it = events.find(T::kTypeName);
         if (it == events.end()) {
             auto list = std::make_unique<Kelo::detail::SignalList<T>>();
@@ -91,15 +90,11 @@ public:
 
     // Takes out the last equal listener; the entry goes when its list is empty.
     template <KSignalRecord T> static void RemoveListener(const Listener<T>& listener) {
-        auto& events = Kelo::detail::BusState().events;
+        auto& events = Kelo::detail::BusState().EventDictionary;
         auto it = events.find(T::kTypeName);
         if (it == events.end() || it->second->recordType != &Kelo::detail::kRecordType<T>) return;
         auto& list = static_cast<Kelo::detail::SignalList<T>&>(*it->second).listeners;
-        for (auto r = list.rbegin(); r != list.rend(); ++r)
-            if (*r == listener) {
-                list.erase(std::next(r).base());
-                break;
-            }
+        Kelo::RemoveLastEqual(list, listener);
         if (list.empty()) events.erase(it);
     }
     template <KSignalRecord T, class C, class M>
@@ -113,7 +108,7 @@ public:
     // A listener's exception ends the dispatch and reaches the caller. Listeners of destroyed targets
     // are skipped and dropped.
     template <KSignalRecord T> static void Fire(const T& record) {
-        auto& events = Kelo::detail::BusState().events;
+        auto& events = Kelo::detail::BusState().EventDictionary;
         auto it = events.find(T::kTypeName);
         if (it == events.end() || it->second->recordType != &Kelo::detail::kRecordType<T>) return;
         const auto& list = static_cast<const Kelo::detail::SignalList<T>&>(*it->second).listeners;
@@ -132,15 +127,7 @@ public:
             }
         } release{pool, snapshot};
 
-        bool sawDead = false;
-        for (const auto& listener : snapshot) {
-            if (!listener.Alive()) {
-                sawDead = true;
-                continue;
-            }
-            listener(record);
-        }
-        if (sawDead) Kelo::detail::DropDeadListeners(T::kTypeName);
+        if (Kelo::CallLive(snapshot, record)) Kelo::detail::DropDeadListeners(T::kTypeName);
     }
 
     static void RemoveAllListeners();

@@ -5,9 +5,12 @@
 //
 //   template <> struct KeloXml<Profile> {
 //       static constexpr std::string_view Name = "Profile";
-//       static void Write(pugi::xml_node node, const Profile& v) { KeloSaveXml::WriteField(node, "coins",
-//       v.coins); } static Profile Read(pugi::xml_node node) { return {KeloSaveXml::ReadField<int32_t>(node,
-//       "coins")}; }
+//       static void Write(pugi::xml_node node, const Profile& v) {
+//           KeloSaveXml::WriteField(node, "coins", v.coins);
+//       }
+//       static Profile Read(pugi::xml_node node) {
+//           return {KeloSaveXml::ReadField<int32_t>(node, "coins")};
+//       }
 //       // Only for a base class whose values may be of derived classes: the run-time type's name
 //       // (a virtual of the class), so the value is kept under the derived class's key.
 //       static std::string_view ActualName(const Profile& v);
@@ -89,8 +92,8 @@ namespace detail {
 
 template <class I> I ReadInteger(pugi::xml_node node) {
     const char* text = node.text().get();
-    if constexpr (std::is_same_v<I, uint64_t>) {
-        // Above INT64_MAX: parse the digits by hand.
+    if constexpr (std::is_unsigned_v<I> && sizeof(I) == sizeof(uint64_t)) {
+        // Above INT64_MAX (uint64_t and unsigned long long alike): parse the digits by hand.
         std::string_view s(text);
         uint64_t v = 0;
         if (s.empty()) Bad(node, "an unsigned number");
@@ -116,6 +119,10 @@ template <class E> void WriteValue(pugi::xml_node node, const E& value) {
     if constexpr (std::is_same_v<E, bool>) {
         node.text().set(value ? "true" : "false");
     } else if constexpr (std::is_same_v<E, std::string>) {
+        // XML has no form for a NUL, and the writer would cut the text there without a word.
+        if (value.find('\0') != std::string::npos)
+            throw KeloXmlError("a text holding a NUL character has no XML form (element <" +
+                               std::string(node.name()) + ">)");
         node.text().set(value.c_str());
     } else if constexpr (std::is_same_v<E, float> || std::is_same_v<E, double>) {
         node.text().set(engine::Culture::FormatGeneral(value, inv).c_str());
