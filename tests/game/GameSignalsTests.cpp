@@ -60,11 +60,15 @@ TEST_F(GameSignalsTest, FreshRecordsCarryNothingAndFieldsReachTheListenersInOrde
     EXPECT_EQ(init.StageIndex, 0);
     EXPECT_EQ(init.LevelData, nullptr);
     EXPECT_EQ(init.StageData, nullptr);
+    EXPECT_EQ(next.StageIndex, 0);
+    EXPECT_EQ(next.LevelData, nullptr);
     EXPECT_EQ(next.StageData, nullptr);
     EXPECT_FALSE(added.ContainerObject);
     EXPECT_FALSE(OnLevelEndSignal{}.IsWin);
     EXPECT_EQ(OnGoldChangedSignal{}.Gold, 0.0f);
     EXPECT_EQ(OnLevelStartSignal{}.Level, 0);
+    EXPECT_EQ(OnLevelStartSignal{}.Stage, 0);
+    EXPECT_EQ(OnLevelRestartSignal{}.Level, 0);
 
     // Fired with no listener: nothing happens.
     KSignalBus::Fire(OnLevelEndSignal{true});

@@ -219,6 +219,10 @@ TEST(LevelSheet, ReportedErrors) {
          {{"Level-1-1", "", "ax1"}, {"1"}},
          {},
          {"Error at Up Grid Count ---> Col: 1 Row: 1"}},
+        {"up line count beyond any table",
+         {{"Level-1-1", "", "101x1"}, {"1"}},
+         {},
+         {"Error at Up Grid Count ---> Col: 1 Row: 1"}},
         {"bucket past the line count",
          {{"Level-1-1", "", "1x1"}, {"1", "", "2"}},
          {},
@@ -260,6 +264,10 @@ TEST(LevelSheet, ReportedErrors) {
          okUp,
          {{"Level-1-1", "", "x1"}},
          {"Error at Down Grid X ---> Col: 1 Row: 1"}},
+        {"down line count beyond any table",
+         okUp,
+         {{"Level-1-1", "", "101x1"}},
+         {"Error at Down Grid X ---> Col: 1 Row: 1"}},
         {"box past the line count",
          okUp,
          {{"Level-1-1", "", "2x1"}, {"5", "5", "5"}},
@@ -278,6 +286,33 @@ TEST(LevelSheet, ReportedErrors) {
         EXPECT_EQ(ErrorTexts(log), c.expected);
         EXPECT_EQ(parse.reports, static_cast<int>(c.expected.size()));
     }
+}
+
+TEST(LevelSheet, RepeatedAndOutOfRangeBlocksAreSkipped) {
+    engine::CaptureLog log;
+    LevelParams asset;
+    auto pages = Pages({{"Level-1-1", "", "1x1"},
+                        {"1"},
+                        {"Level-1-1", "", "2x1"},
+                        {"2", "2"},
+                        {"Level-1001-1", "", "1x1"},
+                        {"1"},
+                        {"Level-1-4", "", "1x1"},
+                        {"1"}},
+                       {{"Level-1-1", "", "1x1"}, {"1"}, {"Level-1-1", "", "2x1"}, {"2", "2"}});
+    const auto parse = asset.ReadPages(pages);
+    EXPECT_EQ(parse.reports, 4);
+    // Only the first block of level 1 stage 1 was read, on either page.
+    ASSERT_EQ(parse.levels.size(), 1u);
+    ASSERT_EQ(parse.levels[0].stages.size(), 1u);
+    const auto& stage = parse.levels[0].stages[0];
+    ASSERT_EQ(stage.bottleLines.size(), 1u);
+    ASSERT_EQ(stage.bottleLines[0].Datas.size(), 1u);
+    EXPECT_EQ(stage.bottleLines[0].Datas[0].Colors, (std::vector<int>{1}));
+    ASSERT_EQ(stage.boxLines.size(), 1u);
+    ASSERT_EQ(stage.boxLines[0].Datas.size(), 1u);
+    EXPECT_EQ(stage.boxLines[0].Datas[0].Colors, (std::vector<int>{1}));
+    EXPECT_EQ(stage.levelColors, (std::vector<int>{0}));
 }
 
 TEST(LevelSheet, MissingPagesAreReported) {
@@ -309,6 +344,20 @@ TEST(LevelSheet, BlockShapes) {
     EXPECT_EQ(stages[2].bottleLines[0].Datas.size(), 2u);
     EXPECT_EQ(stages[2].bottleLines[1].Datas.size(), 1u);
     EXPECT_EQ(stages[2].bottleLines[2].Datas.size(), 2u);
+    EXPECT_EQ(parse.reports, 0);
+
+    // Cells holding no piece inside a column leave no gap in the line's queue.
+    pages = Pages({{"Level-1-1", "", "1x1"}, {"4"}, {"4-!-4"}, {""}, {"5"}},
+                  {{"Level-1-1", "", "1x1"}, {"1"}, {"!"}, {}, {""}, {"2-1"}});
+    parse = asset.ReadPages(pages);
+    ASSERT_EQ(parse.levels.size(), 1u);
+    const auto& gaps = parse.levels[0].stages.at(0);
+    ASSERT_EQ(gaps.bottleLines.at(0).Datas.size(), 2u);
+    EXPECT_EQ(gaps.bottleLines[0].Datas[0].Colors, (std::vector<int>{5}));
+    EXPECT_EQ(gaps.bottleLines[0].Datas[1].Colors, (std::vector<int>{4}));
+    ASSERT_EQ(gaps.boxLines.at(0).Datas.size(), 2u);
+    EXPECT_EQ(gaps.boxLines[0].Datas[0].Colors, (std::vector<int>{1}));
+    EXPECT_EQ(gaps.boxLines[0].Datas[1].Colors, (std::vector<int>{2, 1}));
     EXPECT_EQ(parse.reports, 0);
 
     // A header further on makes the levels in between as empty records.

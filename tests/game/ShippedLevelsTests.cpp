@@ -124,7 +124,8 @@ TEST(ShippedLevels, RampUpFromTheTutorial) {
     EXPECT_LE(couple, 10);
     EXPECT_GE(twoStages, 9);
     EXPECT_LE(twoStages, 12);
-    EXPECT_GT(threeStages, 0);
+    EXPECT_GE(threeStages, 10);
+    EXPECT_LE(threeStages, 15);
 
     // More colours later on.
     EXPECT_GT(BoxColorCount(levels.back().stages.back()), BoxColorCount(tutorial) + 2);

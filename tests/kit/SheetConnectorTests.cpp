@@ -371,16 +371,18 @@ TEST_F(SheetConnectorTest, DestroyingTheManagerEndsItsLoad) {
 
 TEST_F(SheetConnectorTest, FirstRowsBecomeTheDictionary) {
     sheet.Page("One", LoopbackHttpServer::Ok(R"({"values": [["Name", "Count"], ["a", 1], ["b"]]})"));
-    sheet.Page("Two", LoopbackHttpServer::Delayed(150ms, R"({"values": [["Name", "Other"], ["z", "o"]]})"));
+    sheet.Page("Two", LoopbackHttpServer::Delayed(
+                          150ms, R"({"values": [["Name", "Other", "Other"], ["z", "o", "p"]]})"));
     PageNames({"One", "Two"});
     auto task = manager->LoadAllDatas();
     ASSERT_TRUE(Finish(task));
 
     ASSERT_EQ(manager->sheetDataList.size(), 3u);
-    // "Two" finished later and repeats "Name": its values replace the first page's.
+    // "Two" finished later and repeats "Name": its values replace the first page's; its later
+    // "Other" column replaces its earlier one.
     EXPECT_EQ(manager->GetListOnTheData("Name"), (std::vector<std::string>{"z"}));
     EXPECT_EQ(manager->GetListOnTheData("Count"), (std::vector<std::string>{"1"}));
-    EXPECT_EQ(manager->GetListOnTheData("Other"), (std::vector<std::string>{"o"}));
+    EXPECT_EQ(manager->GetListOnTheData("Other"), (std::vector<std::string>{"p"}));
     ASSERT_EQ(manager->pages.size(), 2u);
     EXPECT_EQ(manager->pages[0]->pageName, "One");
     EXPECT_EQ(manager->pages[0]->columns.size(), 3u);

@@ -31,18 +31,21 @@ bool HoldsNoPiece(std::string_view cell) {
     return cell.empty() || cell.find('!') != std::string_view::npos;
 }
 
-std::vector<std::string_view> Split(std::string_view text, char at) {
-    std::vector<std::string_view> parts;
+// Calls f for every token of text split at "-" (an empty text between two "-" is a token).
+template <class F> void ForEachToken(std::string_view text, F&& f) {
     std::size_t start = 0;
     while (true) {
-        const std::size_t i = text.find(at, start);
-        if (i == std::string_view::npos) {
-            parts.push_back(text.substr(start));
-            return parts;
-        }
-        parts.push_back(text.substr(start, i - start));
+        const std::size_t i = text.find('-', start);
+        f(text.substr(start, i == std::string_view::npos ? std::string_view::npos : i - start));
+        if (i == std::string_view::npos) return;
         start = i + 1;
     }
+}
+
+std::vector<std::string_view> Split(std::string_view text) {
+    std::vector<std::string_view> parts;
+    ForEachToken(text, [&](std::string_view t) { parts.push_back(t); });
+    return parts;
 }
 
 std::optional<int> WholeNumber(std::string_view text) {
@@ -63,7 +66,7 @@ struct HeaderIds {
 };
 
 HeaderIds ReadHeaderIds(const KSData& row) {
-    const auto parts = Split(Cell(row, 0), '-');
+    const auto parts = Split(Cell(row, 0));
     HeaderIds ids;
     ids.enoughParts = parts.size() >= 3;
     if (!ids.enoughParts) return ids;
@@ -76,17 +79,6 @@ HeaderIds ReadHeaderIds(const KSData& row) {
 std::optional<int> LineCount(const KSData& row) {
     const std::string_view cell = Cell(row, 2);
     return WholeNumber(cell.substr(0, cell.find('x')));
-}
-
-// Calls f for every token of text split at "-" (an empty text between two "-" is a token).
-template <class F> void ForEachToken(std::string_view text, F&& f) {
-    std::size_t start = 0;
-    while (true) {
-        const std::size_t i = text.find('-', start);
-        f(text.substr(start, i == std::string_view::npos ? std::string_view::npos : i - start));
-        if (i == std::string_view::npos) return;
-        start = i + 1;
-    }
 }
 
 // Reads a piece cell: tokens joined by "-", colour ids and at most one kind of mark. onColor

@@ -1,6 +1,5 @@
 #include "Scripts/Level Assets/LevelValidator.h"
 
-#include <algorithm>
 #include <set>
 #include <utility>
 
@@ -8,13 +7,6 @@
 #include <fmt/ranges.h>
 
 namespace {
-
-std::string Join(const std::vector<int>& ids) {
-    std::string s;
-    for (std::size_t i = 0; i < ids.size(); i++)
-        s += (i ? "-" : "") + std::to_string(ids[i]);
-    return s;
-}
 
 void CheckStage(const LevelData::StageData& stage, const std::string& where, const LevelLimits& limits,
                 std::vector<std::string>& problems) {
@@ -38,8 +30,7 @@ void CheckStage(const LevelData::StageData& stage, const std::string& where, con
     const int m = static_cast<int>(boxColors.size());
     const bool contiguous = boxColors.empty() || (*boxColors.begin() == 1 && *boxColors.rbegin() == m);
     if (!contiguous)
-        problem(fmt::format("box colours {} are not 1 to {} without a gap",
-                            Join(std::vector<int>(boxColors.begin(), boxColors.end())), m));
+        problem(fmt::format("box colours {} are not 1 to {} without a gap", fmt::join(boxColors, "-"), m));
     if (m > kMaxStageColors) problem(fmt::format("{} colours, at most {}", m, kMaxStageColors));
     if (m > limits.paletteSize) problem(fmt::format("{} colours, the palette has {}", m, limits.paletteSize));
 

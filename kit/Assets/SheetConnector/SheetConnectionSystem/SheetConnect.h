@@ -28,7 +28,6 @@ public:
     ~SheetFetchDone();
 
     void operator()();
-    bool Pending() const { return static_cast<bool>(onDone_); }
 
 private:
     void Run();
