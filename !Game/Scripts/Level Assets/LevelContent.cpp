@@ -1,27 +1,18 @@
 #include "Scripts/Level Assets/LevelContent.h"
 
-#include <fstream>
-#include <sstream>
 #include <utility>
 #include <vector>
 
 #include "engine/core/AssetPath.h"
 #include "engine/core/Culture.h"
 #include "engine/core/Log.h"
+#include "engine/core/Text.h"
 #include "engine/json/Json.h"
 
 namespace {
 
-std::optional<std::string> ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 std::optional<engine::JsonNode> ReadJson(const std::string& path) {
-    const auto text = ReadFile(path);
+    const auto text = engine::text::ReadFile(path);
     if (!text) {
         engine::Log::Error("Content: cannot read " + path);
         return std::nullopt;

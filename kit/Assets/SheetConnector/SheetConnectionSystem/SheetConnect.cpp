@@ -3,14 +3,13 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <vector>
 
 #include "Assets/SheetConnector/SheetConnectionSystem/SheetConnectorManager.h"
 #include "engine/core/AssetPath.h"
 #include "engine/core/Culture.h"
 #include "engine/core/Log.h"
+#include "engine/core/Text.h"
 #include "engine/core/Runtime.h"
 #include "engine/json/Json.h"
 #include "engine/web/Web.h"
@@ -29,14 +28,6 @@ ConnectState& State() {
 
 // Beyond the request's own time-outs: a client that never ends a request still lets the fetch end.
 constexpr std::chrono::milliseconds kFetchGrace{1000};
-
-std::optional<std::string> ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 std::string Env(const char* name) {
     const char* value = std::getenv(name);
@@ -72,7 +63,7 @@ void ReadCommon(const engine::JsonNode& root, SheetConnectorData& settings) {
 void ApplyUserConfig(SheetConnectorData& settings) {
     const std::string path = UserConfigPath();
     if (path.empty()) return;
-    const auto text = ReadFile(path);
+    const auto text = engine::text::ReadFile(path);
     if (!text) return;
     const engine::JsonNode root = engine::JsonNode::Parse(*text);
     if (!root.IsObject()) {
@@ -165,7 +156,7 @@ void SheetFetchDone::Run() {
 
 std::shared_ptr<SheetConnectorData> SheetConnect::LoadSettingsAsset() {
     const std::string path = engine::AssetPath(std::string(settingsAssetPath) + ".json");
-    const auto text = ReadFile(path);
+    const auto text = engine::text::ReadFile(path);
     const engine::JsonNode root = text ? engine::JsonNode::Parse(*text) : engine::JsonNode();
     if (!root.IsObject()) {
         engine::Log::Error("KELO: Sheet Load : The settings asset \"" + std::string(settingsAssetPath) +
