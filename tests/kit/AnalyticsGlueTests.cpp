@@ -168,11 +168,14 @@ TEST(LoadSceneControllerTest, TheGameSceneLoadsWhateverTheConsentFlagsSay) {
         EXPECT_EQ(rt.activeScene(), 1);
         EXPECT_NE(rt.FindObjectOfType<Marker>(), nullptr);
         EXPECT_EQ(rt.FindObjectOfType<LoadSceneController>(true), nullptr);
-        // The boot controller died with its scene: a further event loads nothing.
+        // The handler stays subscribed after its scene is gone: a further event loads the game
+        // scene again.
+        engine::Ref<Marker> marker(rt.FindObjectOfType<Marker>());
         engine::Analytics::RaiseInitializationFinished();
-        Marker* marker = rt.FindObjectOfType<Marker>();
         rt.Step();
-        EXPECT_EQ(rt.FindObjectOfType<Marker>(), marker);
+        EXPECT_FALSE(marker);
+        EXPECT_EQ(rt.activeScene(), 1);
+        EXPECT_NE(rt.FindObjectOfType<Marker>(), nullptr);
         EXPECT_EQ(log.Count(LogLevel::Error), 0);
     }
 }

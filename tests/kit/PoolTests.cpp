@@ -150,6 +150,16 @@ TEST_F(PoolTest, ASecondCreatePoolOfTheSameNameChangesNothing) {
     EXPECT_EQ(Manager()->transform().childCount(), 3);
 }
 
+TEST_F(PoolTest, TemplatesOfTheSameNameShareOnePool) {
+    PoolManagerExtensions::CreatePool(leaf, 2);
+    SceneObject* namesake = rt->RegisterTemplate("Namesake", [](SceneObject&) {});
+    namesake->SetName("Leaf");
+    const Ref<SceneObject> oldest = Pool("Leaf")->poolObjects.front();
+    EXPECT_EQ(PoolManagerExtensions::GetObject(namesake, 5), oldest.Get());
+    EXPECT_EQ(Manager()->pools().size(), 1u);
+    EXPECT_EQ(Pool("Leaf")->poolObjects.size(), 1u);
+}
+
 TEST_F(PoolTest, HandingBackDestroysTheCopyAndTheNextTakeIsAnother) {
     Piece* taken = PoolManagerExtensions::GetObject<Piece>(leaf);
     taken->gameObject().SetActive(true);

@@ -9,19 +9,14 @@
 
 void SoundManager::Awake() {
     MonoSingleton<SoundManager>::Awake();
-    if (_instance.Get() != this) {
-        engine::Destroy(&gameObject());
-        return;
-    }
+    // A duplicate's object is already on its way out.
+    if (_instance.Get() != this) return;
     // Only a top-level manager survives loads; one placed under another object is replaced by the
     // next load's manager.
     if (!transform().parent()) engine::DontDestroyOnLoad(&gameObject());
 }
 
 void SoundManager::Start() {
-    // A duplicate built by a scene load is still alive (its destruction comes at the end of the
-    // frame) and must not restart the music of the manager that outlived the load.
-    if (_instance.Get() != this) return;
     if (musicClip) PlayMusic(musicClip, 1);
     KSignalBus::AddListener<OnSettingsChangedSignal>(this, &SoundManager::MusicSignalReceiver);
 }

@@ -35,8 +35,6 @@ engine::SceneObject* KeloPool::MakeCopy() {
         auto div = [](float a, float b) { return b != 0 ? a / b : a; };
         t.SetLocalScale({div(ws.x, ps.x), div(ws.y, ps.y), div(ws.z, ps.z)});
         copy->SetName(poolName);
-        // A copy is as active as its template.
-        if (!templ->activeSelf()) copy->SetActive(false);
     }
     rt.EndBatch();
     return copy;
