@@ -113,7 +113,11 @@ bool Player::Start() {
         engine::Log::Error("Player: no scenes are registered");
         return false;
     }
-    runtime_->LoadSceneNow(0);
+    if (!runtime_->HasScene(options_.scene)) {
+        engine::Log::Error("Player: no scene has the build index " + std::to_string(options_.scene));
+        return false;
+    }
+    runtime_->LoadSceneNow(options_.scene);
     return true;
 }
 

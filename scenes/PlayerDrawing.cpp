@@ -2,35 +2,45 @@
 
 #include <SDL.h>
 
+#include <memory>
+
 #include "engine/core/Log.h"
+#include "engine/core/Runtime.h"
+#include "engine/render/Drawer.h"
 
 namespace player {
 namespace {
-SDL_Window* g_window = nullptr;
+std::unique_ptr<engine::Drawer> g_drawer;
+
+void Use(std::unique_ptr<engine::Drawer> drawer) {
+    g_drawer = std::move(drawer);
+    // The drawer draws in the runtime's draw phase, at the end of each frame.
+    if (engine::Runtime* rt = engine::Runtime::CurrentOrNull()) g_drawer->Attach(*rt);
+}
 } // namespace
 
 void AttachWindowDrawer(SDL_Window* window) {
-    g_window = window;
+    Use(std::make_unique<engine::Drawer>(window));
 }
 
-void AttachOffscreenDrawer(int /*width*/, int /*height*/) {}
+void AttachOffscreenDrawer(int width, int height) {
+    Use(std::make_unique<engine::Drawer>(width, height));
+}
 
 void PresentFrame() {
-    // Until the drawer is in, the window shows an empty background.
-    if (!g_window) return;
-    if (SDL_Surface* surface = SDL_GetWindowSurface(g_window)) {
-        SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 48, 76, 120));
-        SDL_UpdateWindowSurface(g_window);
-    }
+    if (g_drawer) g_drawer->Present();
 }
 
 bool WriteScreenshot(const std::string& path) {
-    engine::Log::Error("Player: drawing is not available; no screenshot written to " + path);
-    return false;
+    if (!g_drawer || !g_drawer->ok()) {
+        engine::Log::Error("Player: nothing was drawn; no screenshot written to " + path);
+        return false;
+    }
+    return g_drawer->SavePNG(path);
 }
 
 void DetachDrawer() {
-    g_window = nullptr;
+    g_drawer.reset();
 }
 
 } // namespace player

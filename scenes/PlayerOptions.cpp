@@ -37,7 +37,7 @@ bool ParseSize(std::string_view text, int& width, int& height) {
 std::string Usage(const std::string& program) {
     return "usage: " + program +
            " [--headless] [--frames N] [--fixed-dt SECONDS] [--size WxH] [--data-dir DIR] [--script FILE]"
-           " [--screenshot FILE] [--events FILE] [--log FILE] [--assets DIR]";
+           " [--screenshot FILE] [--events FILE] [--log FILE] [--assets DIR] [--scene INDEX]";
 }
 
 bool ParseOptions(const std::vector<std::string>& args, PlayerOptions& out, std::string& error) {
@@ -63,7 +63,7 @@ bool ParseOptions(const std::vector<std::string>& args, PlayerOptions& out, std:
         }
         const bool known = name == "--frames" || name == "--fixed-dt" || name == "--size" ||
                            name == "--data-dir" || name == "--script" || name == "--screenshot" ||
-                           name == "--events" || name == "--log" || name == "--assets";
+                           name == "--events" || name == "--log" || name == "--assets" || name == "--scene";
         if (!known) {
             error = "unknown option " + std::string(arg);
             return false;
@@ -109,6 +109,12 @@ bool ParseOptions(const std::vector<std::string>& args, PlayerOptions& out, std:
             o.events = value;
         } else if (name == "--log") {
             o.log = value;
+        } else if (name == "--scene") {
+            if (value.find_first_not_of("0123456789") != std::string::npos ||
+                !ParseNumber(std::string_view(value), o.scene)) {
+                error = "--scene wants a build index, not " + value;
+                return false;
+            }
         } else {
             o.assets = value;
         }

@@ -18,6 +18,7 @@ struct PlayerOptions {
     std::string events;
     std::string log;
     std::string assets;
+    int scene = 0; // the build index to start from (the boot scene unless a tool asks for another)
     bool help = false;
 };
 

@@ -126,6 +126,7 @@ public:
     int activeScene() const { return activeScene_; }
     const std::string& activeSceneName() const;
     int sceneCount() const { return static_cast<int>(scenes_.size()); }
+    bool HasScene(int buildIndex) const { return scenes_.count(buildIndex) != 0; }
 
     // --- notices
     void NotifyFocus(bool hasFocus);

@@ -98,6 +98,7 @@ TEST(PlayerOptions, GoodCommandLines) {
          [](const PlayerOptions& o) { EXPECT_EQ(o.frames, 7); }}, // last wins
         {{"--log", "--weird-name"}, [](const PlayerOptions& o) { EXPECT_EQ(o.log, "--weird-name"); }},
         {{"--help"}, [](const PlayerOptions& o) { EXPECT_TRUE(o.help); }},
+        {{"--scene", "90"}, [](const PlayerOptions& o) { EXPECT_EQ(o.scene, 90); }},
     };
     for (const Good& row : rows) {
         std::string joined;
@@ -117,6 +118,7 @@ TEST(PlayerOptions, BadCommandLinesAreRefusedWithAReason) {
         const char* reason;
     } rows[] = {
         {{"--frame", "5"}, "unknown option --frame"},
+        {{"--scene", "-1"}, "--scene wants"},
         {{"extra"}, "unknown option extra"},
         {{"--frames"}, "--frames needs a value"},
         {{"--frames", "-1"}, "--frames wants"},

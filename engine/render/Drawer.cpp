@@ -1,0 +1,893 @@
+#include "engine/render/Drawer.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <span>
+#include <vector>
+
+#include "engine/core/AssetPath.h"
+#include "engine/core/Log.h"
+#include "engine/core/Runtime.h"
+#include "engine/input/Input.h"
+#include "engine/render/Camera.h"
+#include "engine/render/DrawText.h"
+#include "engine/render/Material.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/Particles.h"
+#include "engine/render/Renderer.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/Gui.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/UiDraw.h"
+
+namespace engine {
+namespace {
+
+constexpr const char* kSystemFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
+// The dissolve value fades the whole mesh: its alpha is multiplied by 1 - value (clamped to 0..1),
+// so 0 shows the surface as it is and 1 draws nothing. A fade reads the same on every shape whatever
+// its triangle count, where an eroding pattern would break a 12-triangle box into a few big holes.
+constexpr const char* kDissolveValue = "_DissolveValue";
+
+// One light, fixed in the world: from above, a little from the left and from the side of a camera
+// that looks along +z. Faces get the ambient part plus the diffuse part by how squarely they face it.
+constexpr Vector3 kTowardsLight{-0.35f, 0.75f, -0.55f};
+constexpr float kAmbient = 0.45f;
+constexpr float kDiffuse = 0.55f;
+
+// Immediate-mode labels that ask for no size, in screen pixels.
+constexpr int kDefaultLabelSize = 24;
+// A picture no frame has drawn for this many frames gives up its texture.
+constexpr uint64_t kSpriteKeepFrames = 120;
+// Sizes kept per picture.
+constexpr int kSpriteCopies = 4;
+
+Uint8 ToByte(float v) {
+    return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
+}
+
+SDL_Color ToSdl(Color c, float alpha) {
+    return {ToByte(c.r), ToByte(c.g), ToByte(c.b), ToByte(alpha)};
+}
+
+// A rotation and scale as three columns.
+struct Mat3 {
+    Vector3 c0, c1, c2;
+    Vector3 operator*(Vector3 v) const { return c0 * v.x + c1 * v.y + c2 * v.z; }
+};
+
+Mat3 RotationMatrix(Quaternion q) {
+    return {q * Vector3(1, 0, 0), q * Vector3(0, 1, 0), q * Vector3(0, 0, 1)};
+}
+
+// The reciprocal that keeps a zero scale finite: a flattened shape's normals then point along the
+// flattened axis, as its surviving faces do.
+float SafeInverse(float s) {
+    constexpr float tiny = 1e-6f;
+    if (std::fabs(s) < tiny) return s < 0 ? -1.0f / tiny : 1.0f / tiny;
+    return 1.0f / s;
+}
+
+// Orders floats as unsigned integers (negative ones included).
+uint32_t SortableBits(float f) {
+    const uint32_t b = std::bit_cast<uint32_t>(f);
+    return (b & 0x80000000u) ? ~b : (b | 0x80000000u);
+}
+
+// Screen pixels (origin bottom-left, y up, at the input's screen size) to picture pixels (origin
+// top-left, y down).
+struct ScreenMap {
+    float kx = 1, ky = 1, height = 1;
+    SDL_FPoint operator()(Vector2 s) const { return {s.x * kx, height - s.y * ky}; }
+};
+
+// A rectangle on the picture: its top-left corner and unit vectors along its top and left edges.
+struct Frame {
+    SDL_FPoint topLeft{};
+    Vector2 ux{1, 0}, uy{0, 1};
+    float width = 0, height = 0;
+
+    static Frame FromCorners(SDL_FPoint bl, SDL_FPoint tl, SDL_FPoint tr) {
+        Frame f;
+        f.topLeft = tl;
+        const Vector2 across{tr.x - tl.x, tr.y - tl.y}, down{bl.x - tl.x, bl.y - tl.y};
+        f.width = across.magnitude();
+        f.height = down.magnitude();
+        if (f.width > 1e-4f) f.ux = across / f.width;
+        if (f.height > 1e-4f) f.uy = down / f.height;
+        return f;
+    }
+    // Upright, unmirrored: drawn with plain rectangles and copies.
+    bool upright() const {
+        return std::fabs(ux.y) < 1e-3f && std::fabs(uy.x) < 1e-3f && ux.x > 0 && uy.y > 0;
+    }
+    // Edges along the picture's axes, in any orientation: fills can use rectangles.
+    bool axisAligned() const {
+        return (std::fabs(ux.y) < 1e-3f && std::fabs(uy.x) < 1e-3f) ||
+               (std::fabs(ux.x) < 1e-3f && std::fabs(uy.y) < 1e-3f);
+    }
+    SDL_FPoint At(float u, float v) const {
+        return {topLeft.x + ux.x * u + uy.x * v, topLeft.y + ux.y * u + uy.y * v};
+    }
+    SDL_FRect Bounds() const {
+        const SDL_FPoint p[4] = {At(0, 0), At(width, 0), At(width, height), At(0, height)};
+        float x0 = p[0].x, x1 = p[0].x, y0 = p[0].y, y1 = p[0].y;
+        for (const SDL_FPoint& q : p) {
+            x0 = std::min(x0, q.x);
+            x1 = std::max(x1, q.x);
+            y0 = std::min(y0, q.y);
+            y1 = std::max(y1, q.y);
+        }
+        return {x0, y0, x1 - x0, y1 - y0};
+    }
+    float angleDegrees() const { return std::atan2(ux.y, ux.x) * kRad2Deg; }
+    bool mirrored() const { return ux.x * uy.y - ux.y * uy.x < 0; }
+};
+
+} // namespace
+
+// ---------------------------------------------------------------- the draw-phase hook
+
+// Per-runtime: ticks the attached drawer in the draw phase. Either side going unhooks the other.
+struct DrawHook final : FrameSystem {
+    DrawHook() = default;
+    DrawHook(const DrawHook&) = delete;
+    DrawHook& operator=(const DrawHook&) = delete;
+    ~DrawHook() override;
+    void Tick(Phase) override;
+
+    Runtime* runtime = nullptr;
+    Drawer::Impl* drawer = nullptr;
+};
+
+// ---------------------------------------------------------------- the drawer's state
+
+struct Drawer::Impl {
+    struct Tri {
+        SDL_FPoint p[3];
+        SDL_Color color;
+    };
+    // A picture as a texture: either as it is (for turned copies, tinted by texture mods) or already
+    // scaled to the size it is drawn at and tinted, so that upright pictures are plain blended copies,
+    // the software renderer's fast path.
+    struct SpriteTexture {
+        std::weak_ptr<Sprite> sprite; // keeps the sprite's address from being reused while listed
+        const Sprite* key;
+        int width, height; // 0 x 0: the picture as it is
+        uint32_t rgb;      // the tint baked in (0xRRGGBB)
+        SDL_Texture* texture;
+        uint64_t lastUse;
+    };
+    // The main camera's view for one frame: camera space is x right, y up, z along the view.
+    struct View {
+        Vector3 position;
+        Quaternion inverseRotation;
+        Vector3 towardsLight; // in camera space
+        float cx, cy, px, py; // picture centre and picture pixels per world unit
+        float nearClip, farClip;
+        SDL_FPoint Project(Vector3 cam) const { return {cx + cam.x * px, cy - cam.y * py}; }
+    };
+
+    Drawer* owner = nullptr;
+    SDL_Window* window = nullptr;
+    SDL_Surface* target = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    int width = 1, height = 1;
+    bool failed = false;
+    bool windowWarned = false;
+
+    std::shared_ptr<FontSet> fonts;
+    TextLines lines;
+    std::vector<SpriteTexture> sprites;
+    uint64_t frame = 0;
+    DrawHook* hook = nullptr;
+    DrawStats stats;
+
+    // Reused frame after frame, so a steady frame allocates nothing.
+    std::vector<Tri> tris;
+    std::vector<uint64_t> order;
+    std::vector<SDL_Vertex> vertices;
+    std::vector<ParticleView> particles;
+    std::vector<SDL_Rect> rects;
+    std::vector<UiDrawItem> ui;
+    std::vector<SDL_FPoint> outline;
+
+    ~Impl() {
+        if (hook) hook->drawer = nullptr;
+        FreeTarget();
+    }
+
+    bool MakeTarget(int w, int h);
+    void FreeTarget();
+    void InstallMeasure();
+    bool FollowWindow();
+
+    ScreenMap screenMap() const {
+        const float sw = static_cast<float>(std::max(Input::screenWidth(), 1));
+        const float sh = static_cast<float>(std::max(Input::screenHeight(), 1));
+        return {static_cast<float>(width) / sw, static_cast<float>(height) / sh, static_cast<float>(height)};
+    }
+
+    void DrawFrame();
+    bool MakeView(const Camera& cam, View& view) const;
+    void DrawWorld(const View& view);
+    void DrawParticles(const View& view);
+    void DrawCanvases();
+    void DrawLabels();
+
+    void FillRects(const SDL_Rect* r, int count, SDL_Color c);
+    void BlendRects(const SDL_Rect* r, int count, SDL_Color c);
+    void FillFrame(const Frame& f, SDL_Color c);
+    void FillRounded(const Frame& f, float radius, SDL_Color c);
+    void FillPolygon(SDL_Color c);
+    void DrawSprite(const Frame& f, const std::shared_ptr<Sprite>& sprite, SDL_Color c);
+    void DrawText(const Frame& f, std::string_view text, int pixelSize, TextAnchor anchor, SDL_Color c);
+    SDL_Texture* SpriteTextureOf(const std::shared_ptr<Sprite>& sprite, int width, int height, uint32_t rgb);
+    void Trim();
+};
+
+DrawHook::~DrawHook() {
+    if (drawer) drawer->hook = nullptr;
+    if (runtime) runtime->RemoveSystem(this);
+}
+
+void DrawHook::Tick(Phase) {
+    if (drawer) drawer->owner->Draw();
+}
+
+// ---------------------------------------------------------------- set-up
+
+bool Drawer::Impl::MakeTarget(int w, int h) {
+    FreeTarget();
+    width = std::max(w, 1);
+    height = std::max(h, 1);
+    target = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (target) renderer = SDL_CreateSoftwareRenderer(target);
+    if (!target || !renderer) {
+        Log::Error(std::string("Drawer: cannot make a ") + std::to_string(width) + "x" +
+                   std::to_string(height) + " picture: " + SDL_GetError());
+        FreeTarget();
+        failed = true;
+        return false;
+    }
+    failed = false;
+    return true;
+}
+
+void Drawer::Impl::FreeTarget() {
+    // Textures belong to the renderer: they go first.
+    lines.Clear();
+    for (const SpriteTexture& s : sprites)
+        SDL_DestroyTexture(s.texture);
+    sprites.clear();
+    if (renderer) SDL_DestroyRenderer(renderer);
+    if (target) SDL_FreeSurface(target);
+    renderer = nullptr;
+    target = nullptr;
+}
+
+void Drawer::Impl::InstallMeasure() {
+    if (!Runtime::CurrentOrNull() || !fonts->usable()) return;
+    // The hook owns the fonts, so layouts can measure text after the drawer is gone.
+    Text::SetMeasureHook(
+        [f = fonts](std::string_view text, int fontSize) { return f->Measure(text, fontSize); });
+}
+
+// Window mode: the picture takes the window surface's size (a resize makes a new picture, which
+// drops the cached textures once).
+bool Drawer::Impl::FollowWindow() {
+    int w = 0, h = 0;
+    if (SDL_Surface* ws = SDL_GetWindowSurface(window)) {
+        w = ws->w;
+        h = ws->h;
+    } else {
+        SDL_GetWindowSize(window, &w, &h);
+    }
+    if (w < 1 || h < 1) return target != nullptr; // minimised: keep the last picture
+    if (target && w == width && h == height) return true;
+    return MakeTarget(w, h);
+}
+
+Drawer::Drawer(int width, int height) : impl_(std::make_unique<Impl>()) {
+    impl_->owner = this;
+    impl_->fonts = std::make_shared<FontSet>(FontPath());
+    impl_->MakeTarget(width, height);
+    impl_->InstallMeasure();
+}
+
+Drawer::Drawer(SDL_Window* window) : impl_(std::make_unique<Impl>()) {
+    impl_->owner = this;
+    impl_->window = window;
+    impl_->fonts = std::make_shared<FontSet>(FontPath());
+    if (!window) {
+        Log::Error("Drawer: no window to draw in");
+        impl_->failed = true;
+    } else {
+        impl_->FollowWindow();
+    }
+    impl_->InstallMeasure();
+}
+
+Drawer::~Drawer() = default;
+
+bool Drawer::ok() const {
+    return !impl_->failed && impl_->renderer;
+}
+
+std::string Drawer::FontPath() {
+    std::string shipped = AssetPath("fonts/DejaVuSans.ttf");
+    std::error_code ec;
+    return std::filesystem::exists(shipped, ec) ? shipped : std::string(kSystemFont);
+}
+
+void Drawer::Attach(Runtime& runtime) {
+    Detach();
+    DrawHook& hook = runtime.State<DrawHook>();
+    if (hook.drawer) hook.drawer->hook = nullptr; // one drawer per runtime: the newer one wins
+    hook.drawer = impl_.get();
+    if (!hook.runtime) {
+        hook.runtime = &runtime;
+        runtime.AddSystem(Phase::Draw, &hook);
+    }
+    impl_->hook = &hook;
+    if (Runtime::CurrentOrNull() == &runtime) impl_->InstallMeasure();
+}
+
+void Drawer::Detach() {
+    if (impl_->hook) impl_->hook->drawer = nullptr;
+    impl_->hook = nullptr;
+}
+
+int Drawer::width() const {
+    return impl_->width;
+}
+int Drawer::height() const {
+    return impl_->height;
+}
+
+void Drawer::Resize(int width, int height) {
+    if (impl_->window) return;
+    if (impl_->target && std::max(width, 1) == impl_->width && std::max(height, 1) == impl_->height) return;
+    impl_->MakeTarget(width, height);
+}
+
+SDL_Surface* Drawer::surface() const {
+    return impl_->target;
+}
+
+const DrawStats& Drawer::stats() const {
+    return impl_->stats;
+}
+
+Color Drawer::ReadPixel(int x, int y) const {
+    const SDL_Surface* s = impl_->target;
+    if (!s || x < 0 || y < 0 || x >= s->w || y >= s->h) return {0, 0, 0, 0};
+    const auto* row = static_cast<const uint8_t*>(s->pixels) + static_cast<ptrdiff_t>(y) * s->pitch;
+    const uint32_t pixel = reinterpret_cast<const uint32_t*>(row)[x];
+    Uint8 r, g, b, a;
+    SDL_GetRGBA(pixel, s->format, &r, &g, &b, &a);
+    return {r / 255.0f, g / 255.0f, b / 255.0f, a / 255.0f};
+}
+
+bool Drawer::SavePNG(const std::string& path) const {
+    if (!impl_->target) {
+        Log::Error("Drawer: there is no picture to write to " + path);
+        return false;
+    }
+    if (IMG_SavePNG(impl_->target, path.c_str()) != 0) {
+        Log::Error("Drawer: cannot write the picture " + path + ": " + IMG_GetError());
+        return false;
+    }
+    return true;
+}
+
+void Drawer::Present() {
+    Impl& d = *impl_;
+    if (!d.window || !d.target) return;
+    SDL_Surface* ws = SDL_GetWindowSurface(d.window);
+    if (!ws) {
+        if (!d.windowWarned) Log::Warning(std::string("Drawer: the window shows nothing: ") + SDL_GetError());
+        d.windowWarned = true;
+        return;
+    }
+    SDL_SetSurfaceBlendMode(d.target, SDL_BLENDMODE_NONE);
+    if (ws->w == d.target->w && ws->h == d.target->h)
+        SDL_BlitSurface(d.target, nullptr, ws, nullptr);
+    else
+        SDL_BlitScaled(d.target, nullptr, ws, nullptr); // the window changed since the frame was drawn
+    SDL_UpdateWindowSurface(d.window);
+}
+
+void Drawer::Draw() {
+    Impl& d = *impl_;
+    if (d.window && !d.FollowWindow()) return;
+    if (!d.renderer) return;
+    d.DrawFrame();
+}
+
+// ---------------------------------------------------------------- one frame
+
+void Drawer::Impl::DrawFrame() {
+    frame++;
+    stats = {};
+    const Camera* cam = Camera::main();
+    const Color bg = cam ? cam->backgroundColor() : Color{0, 0, 0, 1};
+    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer, ToByte(bg.r), ToByte(bg.g), ToByte(bg.b), 255);
+    SDL_RenderClear(renderer);
+    View view;
+    if (cam && MakeView(*cam, view)) {
+        DrawWorld(view);
+        DrawParticles(view);
+    }
+    DrawCanvases();
+    DrawLabels();
+    SDL_RenderFlush(renderer);
+    Trim();
+}
+
+bool Drawer::Impl::MakeView(const Camera& cam, View& view) const {
+    const float size = cam.orthographicSize();
+    if (size == 0) return false; // no view at all
+    const ScreenMap map = screenMap();
+    const float screenHeight = static_cast<float>(std::max(Input::screenHeight(), 1));
+    // As the camera maps the world to the screen: screen height over the view's height, per unit.
+    const float perUnit = screenHeight / (2.0f * size);
+    const Transform& t = cam.transform();
+    view.position = t.position();
+    view.inverseRotation = t.rotation().Inverse();
+    view.towardsLight = view.inverseRotation * kTowardsLight.normalized();
+    view.cx = static_cast<float>(width) * 0.5f;
+    view.cy = static_cast<float>(height) * 0.5f;
+    view.px = perUnit * map.kx;
+    view.py = perUnit * map.ky;
+    view.nearClip = cam.nearClipPlane();
+    view.farClip = cam.farClipPlane();
+    return true;
+}
+
+void Drawer::Impl::DrawWorld(const View& view) {
+    tris.clear();
+    order.clear();
+    for (const Renderer* r : Renderer::All()) {
+        if (!r->isVisible()) continue;
+        const MaterialPtr& material = r->sharedMaterial();
+        if (!material) continue; // nothing to colour it with
+        const Color color = material->color();
+        const float dissolve = std::clamp(material->GetFloat(kDissolveValue), 0.0f, 1.0f);
+        const Uint8 alpha = ToByte(std::clamp(color.a, 0.0f, 1.0f) * (1.0f - dissolve));
+        if (alpha == 0) continue;
+
+        const WorldPose pose = r->worldPose();
+        const Vector3 s = Vector3::Scale(r->size(), pose.scale);
+        const Vector3 centre = view.inverseRotation * (pose.position - view.position);
+        // Whole renderers off the picture or outside the clip range are skipped at once.
+        const float radius = 0.5f * s.magnitude();
+        if (centre.z + radius < view.nearClip || centre.z - radius > view.farClip) continue;
+        const SDL_FPoint c = view.Project(centre);
+        const float rx = radius * std::fabs(view.px), ry = radius * std::fabs(view.py);
+        if (c.x + rx < 0 || c.x - rx > static_cast<float>(width) || c.y + ry < 0 ||
+            c.y - ry > static_cast<float>(height))
+            continue;
+
+        const Mat3 rot = RotationMatrix(view.inverseRotation * pose.rotation);
+        const Mat3 m{rot.c0 * s.x, rot.c1 * s.y, rot.c2 * s.z};
+        // Normals go through the inverse scale, so a stretched shape keeps its faces' true slopes.
+        const Mat3 nm{rot.c0 * SafeInverse(s.x), rot.c1 * SafeInverse(s.y), rot.c2 * SafeInverse(s.z)};
+        const bool flat = IsFlatShape(r->shape());
+        const size_t before = tris.size();
+        for (const MeshTriangle& t : UnitMesh(r->shape())) {
+            Vector3 n = nm * t.normal;
+            if (n.z > 0) {
+                if (!flat) continue; // faces away from the camera
+                n = -n;              // a flat shape's back
+            }
+            const Vector3 a = centre + m * t.a, b = centre + m * t.b, cc = centre + m * t.c;
+            const float depth = (a.z + b.z + cc.z) * (1.0f / 3.0f);
+            if (depth < view.nearClip || depth > view.farClip) continue;
+            const SDL_FPoint pa = view.Project(a), pb = view.Project(b), pc = view.Project(cc);
+            const float area = (pb.x - pa.x) * (pc.y - pa.y) - (pb.y - pa.y) * (pc.x - pa.x);
+            if (std::fabs(area) < 1e-4f) continue; // edge-on or collapsed: nothing to fill
+            n = n.normalized();
+            const float light = kAmbient + kDiffuse * std::max(0.0f, Vector3::Dot(n, view.towardsLight));
+            const SDL_Color col{ToByte(color.r * light), ToByte(color.g * light), ToByte(color.b * light),
+                                alpha};
+            // Far first; equal depths keep the renderers' order.
+            order.push_back(static_cast<uint64_t>(~SortableBits(depth)) << 32 | tris.size());
+            tris.push_back({{pa, pb, pc}, col});
+        }
+        if (tris.size() > before) stats.renderers++;
+    }
+    std::sort(order.begin(), order.end());
+
+    // Painter's order, in runs of one blend mode: opaque triangles overwrite, translucent ones blend.
+    vertices.clear();
+    bool blended = false;
+    auto flush = [&] {
+        if (vertices.empty()) return;
+        SDL_SetRenderDrawBlendMode(renderer, blended ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
+        SDL_RenderGeometry(renderer, nullptr, vertices.data(), static_cast<int>(vertices.size()), nullptr, 0);
+        vertices.clear();
+    };
+    for (const uint64_t key : order) {
+        const Tri& t = tris[key & 0xffffffffu];
+        const bool translucent = t.color.a < 255;
+        if (translucent != blended) {
+            flush();
+            blended = translucent;
+        }
+        for (const SDL_FPoint& p : t.p)
+            vertices.push_back({p, t.color, {0, 0}});
+    }
+    flush();
+    stats.triangles = static_cast<int>(order.size());
+}
+
+// Particles are drawn over every mesh (there is no depth buffer to hide them behind one): small
+// squares of their world size, in runs of one colour.
+void Drawer::Impl::DrawParticles(const View& view) {
+    for (const ParticleSystem* ps : ParticleSystem::All()) {
+        if (!ps->isVisible()) continue;
+        const int n = ps->particleCount();
+        if (n <= 0) continue;
+        if (particles.size() < static_cast<size_t>(n)) particles.resize(static_cast<size_t>(n));
+        const size_t count =
+            ps->GetParticles(std::span<ParticleView>(particles.data(), static_cast<size_t>(n)));
+        rects.clear();
+        SDL_Color runColor{};
+        auto flush = [&] {
+            FillRects(rects.data(), static_cast<int>(rects.size()), runColor);
+            rects.clear();
+        };
+        for (size_t i = 0; i < count; i++) {
+            const ParticleView& p = particles[i];
+            const SDL_Color col = ToSdl(p.color, p.color.a);
+            if (col.a == 0) continue;
+            const Vector3 local = view.inverseRotation * (p.position - view.position);
+            if (local.z < view.nearClip || local.z > view.farClip) continue;
+            if (!rects.empty() && std::memcmp(&col, &runColor, sizeof col) != 0) flush();
+            runColor = col;
+            const SDL_FPoint c = view.Project(local);
+            const int w = std::max(1, static_cast<int>(std::lround(std::fabs(p.size * view.px))));
+            const int h = std::max(1, static_cast<int>(std::lround(std::fabs(p.size * view.py))));
+            rects.push_back({static_cast<int>(std::lround(c.x - static_cast<float>(w) * 0.5f)),
+                             static_cast<int>(std::lround(c.y - static_cast<float>(h) * 0.5f)), w, h});
+            stats.particles++;
+        }
+        flush();
+    }
+}
+
+// ---------------------------------------------------------------- the canvases
+
+void Drawer::Impl::DrawCanvases() {
+    CollectUiDrawList(ui);
+    const ScreenMap map = screenMap();
+    for (const UiDrawItem& item : ui) {
+        const Color color = item.graphic->color();
+        const SDL_Color col = ToSdl(color, std::clamp(color.a, 0.0f, 1.0f) * item.groupAlpha);
+        if (col.a == 0) continue;
+        const Frame f = Frame::FromCorners(map(item.corners[0]), map(item.corners[1]), map(item.corners[2]));
+        if (const auto* image = dynamic_cast<const Image*>(item.graphic)) {
+            const RectTransform* rt = image->rectTransform();
+            if (!rt || rt->rect().width <= 0 || rt->rect().height <= 0) continue;
+            const std::shared_ptr<Sprite>& sprite = image->sprite();
+            // A picture that cannot be read shows as the plain shape in the image's colour.
+            if (sprite && sprite->surface())
+                DrawSprite(f, sprite, col);
+            else if (image->shape() == ImageShape::RoundedRectangle)
+                FillRounded(f, image->cornerRadius() * item.pixelsPerUnit * map.ky, col);
+            else
+                FillFrame(f, col);
+            stats.graphics++;
+        } else if (const auto* text = dynamic_cast<const Text*>(item.graphic)) {
+            if (text->text().empty()) continue;
+            const int size = static_cast<int>(
+                std::lround(static_cast<float>(text->fontSize()) * item.pixelsPerUnit * map.ky));
+            if (size < 1) continue;
+            DrawText(f, text->text(), size, text->alignment(), col);
+            stats.graphics++;
+        }
+    }
+}
+
+void Drawer::Impl::DrawLabels() {
+    const ScreenMap map = screenMap();
+    for (const GuiLabel& label : GUI::labels()) {
+        if (label.text.empty()) continue;
+        const SDL_Color col = ToSdl(label.style.textColor, label.style.textColor.a);
+        if (col.a == 0) continue;
+        Frame f;
+        f.topLeft = {label.rect.x * map.kx, label.rect.y * map.ky};
+        f.width = label.rect.width * map.kx;
+        f.height = label.rect.height * map.ky;
+        const int pixels = label.style.fontSize > 0 ? label.style.fontSize : kDefaultLabelSize;
+        const int size = static_cast<int>(std::lround(static_cast<float>(pixels) * map.ky));
+        if (size < 1) continue;
+        DrawText(f, label.text, size, label.style.alignment, col);
+        stats.labels++;
+    }
+}
+
+// Upright rectangles are filled straight into the picture (after the renderer's queue): translucent
+// ones are blended here, as the software renderer's blended fill costs several nanoseconds a pixel
+// (a dimmed full-screen backdrop would take most of a frame).
+void Drawer::Impl::FillRects(const SDL_Rect* r, int count, SDL_Color c) {
+    if (count <= 0 || c.a == 0) return;
+    if (c.a < 255) {
+        BlendRects(r, count, c);
+        return;
+    }
+    // Straight into the picture too: the renderer's own fill copies long lists on the heap.
+    SDL_RenderFlush(renderer);
+    SDL_FillRects(target, r, count, SDL_MapRGBA(target->format, c.r, c.g, c.b, 255));
+}
+
+// One row of pixels: each channel becomes (pixel * keep + colour * weight) / 256, with weights out of
+// 256, so the picture stays opaque. Four pixels at a time where SSE2 is there.
+static void BlendRow(uint32_t* row, int n, SDL_Color c) {
+    const uint32_t a = c.a + (c.a >> 7u);
+    const uint32_t keep = 256 - a;
+    int x = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i keep16 = _mm_set1_epi16(static_cast<short>(keep));
+    const auto w = [a](uint32_t channel) { return static_cast<short>(channel * a); };
+    // Lanes in memory order: blue, green, red, alpha, for two pixels.
+    const __m128i add16 = _mm_setr_epi16(w(c.b), w(c.g), w(c.r), w(255), w(c.b), w(c.g), w(c.r), w(255));
+    for (; x + 4 <= n; x += 4) {
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
+        __m128i lo = _mm_unpacklo_epi8(d, zero), hi = _mm_unpackhi_epi8(d, zero);
+        lo = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(lo, keep16), add16), 8);
+        hi = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(hi, keep16), add16), 8);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(row + x), _mm_packus_epi16(lo, hi));
+    }
+#endif
+    // Two channels at a time: red and blue in one word, green in another.
+    const uint32_t srcRB = ((static_cast<uint32_t>(c.r) << 16) | c.b) * a;
+    const uint32_t srcG = (static_cast<uint32_t>(c.g) << 8) * a;
+    for (; x < n; x++) {
+        const uint32_t d = row[x];
+        const uint32_t rb = (((d & 0xFF00FFu) * keep + srcRB) >> 8) & 0xFF00FFu;
+        const uint32_t g = (((d & 0x00FF00u) * keep + srcG) >> 8) & 0x00FF00u;
+        row[x] = 0xFF000000u | rb | g;
+    }
+}
+
+void Drawer::Impl::BlendRects(const SDL_Rect* r, int count, SDL_Color c) {
+    SDL_RenderFlush(renderer); // everything queued before lands first
+    for (int i = 0; i < count; i++) {
+        const int x0 = std::max(r[i].x, 0), x1 = std::min(r[i].x + r[i].w, width);
+        const int y0 = std::max(r[i].y, 0), y1 = std::min(r[i].y + r[i].h, height);
+        if (x1 <= x0) continue;
+        for (int y = y0; y < y1; y++)
+            BlendRow(reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(target->pixels) +
+                                                 static_cast<ptrdiff_t>(y) * target->pitch) +
+                         x0,
+                     x1 - x0, c);
+    }
+}
+
+void Drawer::Impl::FillFrame(const Frame& f, SDL_Color c) {
+    if (f.axisAligned()) {
+        const SDL_FRect b = f.Bounds();
+        const int x0 = static_cast<int>(std::lround(b.x)), x1 = static_cast<int>(std::lround(b.x + b.w));
+        const int y0 = static_cast<int>(std::lround(b.y)), y1 = static_cast<int>(std::lround(b.y + b.h));
+        const SDL_Rect r{x0, y0, x1 - x0, y1 - y0};
+        if (r.w > 0 && r.h > 0) FillRects(&r, 1, c);
+        return;
+    }
+    outline.clear();
+    outline.push_back(f.At(0, 0));
+    outline.push_back(f.At(f.width, 0));
+    outline.push_back(f.At(f.width, f.height));
+    outline.push_back(f.At(0, f.height));
+    FillPolygon(c);
+}
+
+// Upright rounded rectangles are filled as whole-pixel rows, which never overlap, so a translucent
+// one blends evenly; turned ones become a polygon.
+void Drawer::Impl::FillRounded(const Frame& f, float radius, SDL_Color c) {
+    radius = std::min({radius, f.width * 0.5f, f.height * 0.5f});
+    if (radius < 0.5f) {
+        FillFrame(f, c);
+        return;
+    }
+    if (f.axisAligned()) {
+        const SDL_FRect b = f.Bounds();
+        const int x0 = static_cast<int>(std::lround(b.x)), x1 = static_cast<int>(std::lround(b.x + b.w));
+        const int y0 = static_cast<int>(std::lround(b.y)), y1 = static_cast<int>(std::lround(b.y + b.h));
+        const int w = x1 - x0, h = y1 - y0;
+        if (w <= 0 || h <= 0) return;
+        const float r = std::min({radius, static_cast<float>(w) * 0.5f, static_cast<float>(h) * 0.5f});
+        const int rows = std::min(static_cast<int>(std::ceil(r)), h / 2);
+        rects.clear();
+        for (int i = 0; i < rows; i++) {
+            const float dy = std::max(0.0f, r - (static_cast<float>(i) + 0.5f));
+            const float dx = std::sqrt(std::max(0.0f, r * r - dy * dy));
+            const int inset = static_cast<int>(std::lround(r - dx));
+            if (w - 2 * inset <= 0) continue;
+            rects.push_back({x0 + inset, y0 + i, w - 2 * inset, 1});
+            rects.push_back({x0 + inset, y1 - 1 - i, w - 2 * inset, 1});
+        }
+        if (h - 2 * rows > 0) rects.push_back({x0, y0 + rows, w, h - 2 * rows});
+        FillRects(rects.data(), static_cast<int>(rects.size()), c);
+        return;
+    }
+    constexpr int arcSteps = 8;
+    const float cornerU[4] = {f.width - radius, f.width - radius, radius, radius};
+    const float cornerV[4] = {radius, f.height - radius, f.height - radius, radius};
+    const float startAngle[4] = {-90, 0, 90, 180}; // top-right, bottom-right, bottom-left, top-left
+    outline.clear();
+    for (int k = 0; k < 4; k++)
+        for (int i = 0; i <= arcSteps; i++) {
+            const float a = (startAngle[k] + 90.0f * static_cast<float>(i) / arcSteps) * kDeg2Rad;
+            outline.push_back(f.At(cornerU[k] + radius * std::cos(a), cornerV[k] + radius * std::sin(a)));
+        }
+    FillPolygon(c);
+}
+
+// Fills the convex outline as a fan.
+void Drawer::Impl::FillPolygon(SDL_Color c) {
+    if (outline.size() < 3) return;
+    vertices.clear();
+    for (size_t i = 1; i + 1 < outline.size(); i++) {
+        vertices.push_back({outline[0], c, {0, 0}});
+        vertices.push_back({outline[i], c, {0, 0}});
+        vertices.push_back({outline[i + 1], c, {0, 0}});
+    }
+    SDL_SetRenderDrawBlendMode(renderer, c.a < 255 ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
+    SDL_RenderGeometry(renderer, nullptr, vertices.data(), static_cast<int>(vertices.size()), nullptr, 0);
+}
+
+SDL_Texture* Drawer::Impl::SpriteTextureOf(const std::shared_ptr<Sprite>& sprite, int w, int h,
+                                           uint32_t rgb) {
+    for (SpriteTexture& s : sprites)
+        if (s.key == sprite.get() && s.width == w && s.height == h && s.rgb == rgb && !s.sprite.expired()) {
+            s.lastUse = frame;
+            return s.texture;
+        }
+    SDL_Texture* tex = nullptr;
+    if (w == 0) {
+        tex = SDL_CreateTextureFromSurface(renderer, sprite->surface());
+    } else if (SDL_Surface* src = SDL_ConvertSurfaceFormat(sprite->surface(), SDL_PIXELFORMAT_ARGB8888, 0)) {
+        if (SDL_Surface* scaled = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888)) {
+            SDL_SetSurfaceBlendMode(src, SDL_BLENDMODE_NONE);
+            SDL_BlitScaled(src, nullptr, scaled, nullptr);
+            if (rgb != 0xFFFFFFu) {
+                const uint32_t tr = rgb >> 16, tg = (rgb >> 8) & 0xFF, tb = rgb & 0xFF;
+                for (int y = 0; y < h; y++) {
+                    auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(scaled->pixels) +
+                                                            static_cast<ptrdiff_t>(y) * scaled->pitch);
+                    for (int x = 0; x < w; x++) {
+                        const uint32_t p = row[x];
+                        row[x] = (p & 0xFF000000u) | ((((p >> 16) & 0xFF) * tr / 255) << 16) |
+                                 ((((p >> 8) & 0xFF) * tg / 255) << 8) | ((p & 0xFF) * tb / 255);
+                    }
+                }
+            }
+            tex = SDL_CreateTextureFromSurface(renderer, scaled);
+            SDL_FreeSurface(scaled);
+        }
+        SDL_FreeSurface(src);
+    }
+    if (!tex) {
+        Log::Warning("Drawer: cannot use the picture " + sprite->path() + ": " + SDL_GetError());
+        return nullptr;
+    }
+    SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+    // A picture drawn at a changing size (a pulsing button) keeps only its latest few copies.
+    int copies = 0;
+    size_t oldest = sprites.size();
+    for (size_t i = 0; i < sprites.size(); i++)
+        if (sprites[i].key == sprite.get()) {
+            copies++;
+            if (oldest == sprites.size() || sprites[i].lastUse < sprites[oldest].lastUse) oldest = i;
+        }
+    if (copies >= kSpriteCopies && oldest < sprites.size() && sprites[oldest].lastUse != frame) {
+        SDL_DestroyTexture(sprites[oldest].texture);
+        sprites[oldest] = std::move(sprites.back());
+        sprites.pop_back();
+    }
+    sprites.push_back({sprite, sprite.get(), w, h, rgb, tex, frame});
+    return tex;
+}
+
+void Drawer::Impl::DrawSprite(const Frame& f, const std::shared_ptr<Sprite>& sprite, SDL_Color c) {
+    if (f.upright()) {
+        const int x0 = static_cast<int>(std::lround(f.topLeft.x)),
+                  y0 = static_cast<int>(std::lround(f.topLeft.y));
+        const int w = static_cast<int>(std::lround(f.topLeft.x + f.width)) - x0;
+        const int h = static_cast<int>(std::lround(f.topLeft.y + f.height)) - y0;
+        if (w <= 0 || h <= 0) return;
+        const uint32_t rgb = (static_cast<uint32_t>(c.r) << 16) | (static_cast<uint32_t>(c.g) << 8) | c.b;
+        SDL_Texture* tex = SpriteTextureOf(sprite, w, h, rgb);
+        if (!tex) {
+            FillFrame(f, c);
+            return;
+        }
+        SDL_SetTextureAlphaMod(tex, c.a);
+        const SDL_Rect dst{x0, y0, w, h};
+        SDL_RenderCopy(renderer, tex, nullptr, &dst);
+        return;
+    }
+    SDL_Texture* tex = SpriteTextureOf(sprite, 0, 0, 0xFFFFFFu);
+    if (!tex) {
+        FillFrame(f, c);
+        return;
+    }
+    SDL_SetTextureColorMod(tex, c.r, c.g, c.b);
+    SDL_SetTextureAlphaMod(tex, c.a);
+    const SDL_FPoint centre = f.At(f.width * 0.5f, f.height * 0.5f);
+    const SDL_FRect dst{centre.x - f.width * 0.5f, centre.y - f.height * 0.5f, f.width, f.height};
+    SDL_RenderCopyExF(renderer, tex, nullptr, &dst, f.angleDegrees(), nullptr,
+                      f.mirrored() ? SDL_FLIP_VERTICAL : SDL_FLIP_NONE);
+}
+
+void Drawer::Impl::DrawText(const Frame& f, std::string_view text, int pixelSize, TextAnchor anchor,
+                            SDL_Color c) {
+    const uint32_t rgb = (static_cast<uint32_t>(c.r) << 16) | (static_cast<uint32_t>(c.g) << 8) | c.b;
+    int lineCount = 1;
+    for (char ch : text)
+        if (ch == '\n') lineCount++;
+    const float skip = static_cast<float>(fonts->LineSkip(pixelSize));
+    const float lineHeight = static_cast<float>(fonts->LineHeight(pixelSize));
+    if (lineHeight <= 0) return; // no font
+    const float blockHeight = static_cast<float>(lineCount - 1) * skip + lineHeight;
+    const int column = static_cast<int>(anchor) % 3; // left, centre, right
+    const int row = static_cast<int>(anchor) / 3;    // upper, middle, lower
+    const float top = row == 0 ? 0.0f : row == 1 ? (f.height - blockHeight) * 0.5f : f.height - blockHeight;
+
+    size_t start = 0;
+    for (int i = 0; i < lineCount; i++) {
+        size_t end = text.find('\n', start);
+        if (end == std::string_view::npos) end = text.size();
+        const std::string_view part = text.substr(start, end - start);
+        start = end + 1;
+        const TextLines::Line* line = lines.Get(renderer, *fonts, part, pixelSize, rgb, frame);
+        if (!line) continue;
+        const float lw = static_cast<float>(line->width), lh = static_cast<float>(line->height);
+        const float left = column == 0 ? 0.0f : column == 1 ? (f.width - lw) * 0.5f : f.width - lw;
+        const float v = top + static_cast<float>(i) * skip;
+        SDL_SetTextureAlphaMod(line->texture, c.a);
+        if (f.upright()) {
+            // Whole pixels: the line is copied as it was rendered, crisp and unscaled.
+            const SDL_FRect dst{std::round(f.topLeft.x + left), std::round(f.topLeft.y + v), lw, lh};
+            SDL_RenderCopyF(renderer, line->texture, nullptr, &dst);
+        } else {
+            const SDL_FPoint centre = f.At(left + lw * 0.5f, v + lh * 0.5f);
+            const SDL_FRect dst{centre.x - lw * 0.5f, centre.y - lh * 0.5f, lw, lh};
+            SDL_RenderCopyExF(renderer, line->texture, nullptr, &dst, f.angleDegrees(), nullptr,
+                              f.mirrored() ? SDL_FLIP_VERTICAL : SDL_FLIP_NONE);
+        }
+    }
+}
+
+void Drawer::Impl::Trim() {
+    lines.Trim(frame);
+    for (size_t i = 0; i < sprites.size();) {
+        if (sprites[i].sprite.expired() || frame - sprites[i].lastUse > kSpriteKeepFrames) {
+            SDL_DestroyTexture(sprites[i].texture);
+            sprites[i] = std::move(sprites.back());
+            sprites.pop_back();
+        } else {
+            i++;
+        }
+    }
+}
+
+} // namespace engine

@@ -1,0 +1,84 @@
+#pragma once
+// The drawer: turns the current runtime's scene into a picture with SDL2's software renderer.
+//
+// Every frame is drawn the same way into an SDL surface, back to front:
+//   1. the main camera's background colour (black without a camera);
+//   2. the visible renderers through the main camera (orthographic): their mesh triangles depth-sorted
+//      together, far ones first, flat-shaded by one fixed light and coloured by material slot 0;
+//   3. the live particles of visible particle systems, as small squares over the meshes;
+//   4. the canvases (solid and rounded rectangles, pictures, text in DejaVu Sans), faded by their
+//      canvas groups, then this frame's immediate-mode labels.
+// Offscreen, that surface is the picture (read it, or write it as a PNG). In window mode the same
+// surface is copied to the window each frame, so both modes give the same picture; the software
+// renderer needs no video driver, so a headless run without a display can still take screenshots.
+//
+// The picture is drawn at the drawer's size; screen positions (the camera's and the canvases', which
+// follow the screen size of engine::Input) are stretched to it, so the two sizes normally match.
+#include <memory>
+#include <string>
+
+#include "engine/core/Color.h"
+
+struct SDL_Surface;
+struct SDL_Window;
+
+namespace engine {
+
+class Runtime;
+
+// What the last frame drew.
+struct DrawStats {
+    int renderers = 0; // renderers with at least one triangle on the picture
+    int triangles = 0;
+    int particles = 0;
+    int graphics = 0; // canvas images and texts
+    int labels = 0;   // immediate-mode labels
+};
+
+class Drawer {
+public:
+    // Offscreen: a picture of width x height pixels (each side at least 1).
+    Drawer(int width, int height);
+    // Window mode: draws at the window's size and shows each frame in the window.
+    explicit Drawer(SDL_Window* window);
+    ~Drawer();
+    Drawer(const Drawer&) = delete;
+    Drawer& operator=(const Drawer&) = delete;
+
+    // False when the drawing surface could not be made (logged); such a drawer draws nothing.
+    bool ok() const;
+
+    // Draws one frame of the current runtime.
+    void Draw();
+    // Window mode: copies the last frame to the window. Offscreen it does nothing.
+    void Present();
+    // Writes the last frame as a PNG; false (logged) when it cannot.
+    bool SavePNG(const std::string& path) const;
+
+    // Draws in the runtime's draw phase, every frame, until Detach or until the drawer or the runtime
+    // goes. A drawer serves one runtime at a time.
+    void Attach(Runtime& runtime);
+    void Detach();
+
+    int width() const;
+    int height() const;
+    // Offscreen only: a new picture size. Window mode follows the window.
+    void Resize(int width, int height);
+    // A pixel of the last frame, counted from the top-left corner as in the picture file; transparent
+    // black outside the picture.
+    Color ReadPixel(int x, int y) const;
+    // The picture itself, owned by the drawer (32-bit ARGB).
+    SDL_Surface* surface() const;
+    const DrawStats& stats() const;
+
+    // The font: the shipped one under the asset root ("fonts/DejaVuSans.ttf") when present, else
+    // the system's DejaVu Sans.
+    static std::string FontPath();
+
+    struct Impl;
+
+private:
+    std::unique_ptr<Impl> impl_;
+};
+
+} // namespace engine

@@ -1,0 +1,606 @@
+#include <SDL.h>
+#include <SDL_image.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Runtime.h"
+#include "engine/input/Input.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Drawer.h"
+#include "engine/render/Material.h"
+#include "engine/render/Particles.h"
+#include "engine/render/Renderer.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/Gui.h"
+#include "engine/ui/RectTransform.h"
+#include "support/RuntimeFixture.h"
+
+using namespace engine;
+using testing_support::RuntimeTest;
+
+namespace {
+
+const Color kBackground{0.0f, 0.0f, 1.0f, 1};
+const Color kRed{1, 0, 0, 1};
+const Color kGreen{0, 1, 0, 1};
+
+bool Near(Color a, Color b, float tolerance = 2.5f / 255.0f) {
+    return std::fabs(a.r - b.r) <= tolerance && std::fabs(a.g - b.g) <= tolerance &&
+           std::fabs(a.b - b.b) <= tolerance;
+}
+
+std::string Show(Color c) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "(%.3f, %.3f, %.3f, %.3f)", c.r, c.g, c.b, c.a);
+    return buf;
+}
+
+// Pure red after shading: some red, no green or blue.
+bool IsShadedRed(Color c) {
+    return c.r > 0.35f && c.g < 0.02f && c.b < 0.02f;
+}
+
+// A 270x480 screen (9:16, so the canvas scale is 0.25) drawn offscreen at the same size, with a main
+// camera at z = -10 looking along +z over a 10-unit-high view (48 pixels per unit).
+class DrawerTest : public RuntimeTest {
+protected:
+    static constexpr int kWidth = 270, kHeight = 480;
+
+    DrawerTest() {
+        Input::SetScreenSize(kWidth, kHeight);
+        drawer = std::make_unique<Drawer>(kWidth, kHeight);
+        auto* camObj = Make("Main Camera");
+        camObj->transform().SetPosition({0, 0, -10});
+        camera = camObj->AddComponent<Camera>();
+        camera->SetTaggedMain(true);
+        camera->SetOrthographicSize(5);
+        camera->SetBackgroundColor(kBackground);
+    }
+
+    Renderer* Shape(const char* name, MeshShape shape, Vector3 position, Color color,
+                    Vector3 size = {1, 1, 1}) {
+        SceneObject* o = Make(name);
+        o->transform().SetPosition(position);
+        auto* r = o->AddComponent<Renderer>(shape, size);
+        r->SetSharedMaterial(Material::Create(name, color));
+        return r;
+    }
+
+    // The pixel under a screen point (origin bottom-left, y up), from the last frame.
+    Color PixelAt(Vector2 screen) const {
+        return drawer->ReadPixel(
+            static_cast<int>(std::floor(screen.x)),
+            static_cast<int>(std::floor(static_cast<float>(drawer->height()) - screen.y)));
+    }
+    Color PixelAtWorld(Vector3 world) const {
+        const Vector3 s = camera->WorldToScreenPoint(world);
+        return PixelAt({s.x, s.y});
+    }
+    void Draw() { drawer->Draw(); }
+
+    std::unique_ptr<Drawer> drawer;
+    Camera* camera = nullptr;
+};
+
+// ---------------------------------------------------------------- world
+
+TEST_F(DrawerTest, MeshesAppearWhereTheCameraProjectsThem) {
+    struct Case {
+        const char* what;
+        Vector3 cameraPosition;
+        Vector3 cameraEuler;
+        MeshShape shape;
+        Vector3 shapePosition;
+        Vector3 shapeEuler;
+    };
+    const Case cases[] = {
+        {"box in front", {0, 0, -10}, {0, 0, 0}, MeshShape::Box, {0, 0, 0}, {0, 0, 0}},
+        {"box up and right", {0, 0, -10}, {0, 0, 0}, MeshShape::Box, {1.5f, 3, 0}, {0, 0, 0}},
+        {"camera moved", {2, -1, -10}, {0, 0, 0}, MeshShape::Box, {2.5f, 0, 3}, {0, 0, 0}},
+        {"camera rolled", {0, 0, -10}, {0, 0, 30}, MeshShape::Box, {1, 2, 0}, {0, 0, 0}},
+        {"camera looking down", {0, 10, 0}, {90, 0, 0}, MeshShape::Box, {-1, 0, 2}, {0, 0, 0}},
+        {"turned cylinder", {0, 0, -10}, {0, 0, 0}, MeshShape::Cylinder, {-1, -2, 0}, {30, 0, 20}},
+        {"sphere", {0, 0, -10}, {0, 0, 0}, MeshShape::Sphere, {1, -3, 0}, {0, 0, 0}},
+        {"quad", {0, 0, -10}, {0, 0, 0}, MeshShape::Quad, {-1.5f, 1, 0}, {0, 0, 0}},
+        {"quad seen from behind", {0, 0, -10}, {0, 0, 0}, MeshShape::Quad, {-1.5f, 1, 0}, {0, 180, 0}},
+        {"leaf", {0, 0, -10}, {0, 0, 0}, MeshShape::Leaf, {0.5f, 0.5f, 0}, {0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        camera->transform().SetPosition(c.cameraPosition);
+        camera->transform().SetEulerAngles(c.cameraEuler);
+        Renderer* r = Shape(c.what, c.shape, c.shapePosition, kRed);
+        r->transform().SetEulerAngles(c.shapeEuler);
+        Draw();
+        EXPECT_TRUE(IsShadedRed(PixelAtWorld(c.shapePosition))) << Show(PixelAtWorld(c.shapePosition));
+        const float towardsMiddle = camera->WorldToScreenPoint(c.shapePosition).x > kWidth / 2 ? -1.2f : 1.2f;
+        EXPECT_TRUE(
+            Near(PixelAtWorld(c.shapePosition + camera->transform().right() * towardsMiddle), kBackground))
+            << "nothing beside it";
+        EXPECT_EQ(drawer->stats().renderers, 1);
+        r->gameObject().SetActive(false);
+    }
+}
+
+TEST_F(DrawerTest, ScaleAndSizeStretchTheMeshOnScreen) {
+    Renderer* r = Shape("Wide", MeshShape::Box, {0, 0, 0}, kRed, {2, 0.5f, 1});
+    r->transform().SetLocalScale({1.5f, 1, 1}); // 3 units wide, half a unit high
+    Draw();
+    EXPECT_TRUE(IsShadedRed(PixelAtWorld({1.4f, 0, 0})));
+    EXPECT_TRUE(IsShadedRed(PixelAtWorld({-1.4f, 0.2f, 0})));
+    EXPECT_TRUE(Near(PixelAtWorld({1.6f, 0, 0}), kBackground));
+    EXPECT_TRUE(Near(PixelAtWorld({0, 0.35f, 0}), kBackground));
+}
+
+TEST_F(DrawerTest, NearerTrianglesCoverFartherOnesWhateverTheCreationOrder) {
+    for (const bool nearFirst : {false, true}) {
+        SCOPED_TRACE(nearFirst ? "near one made first" : "far one made first");
+        auto makeNear = [&] { return Shape("Near", MeshShape::Box, {0, 0, -1}, kGreen); };
+        auto makeFar = [&] { return Shape("Far", MeshShape::Box, {0.5f, 0, 1}, kRed); };
+        Renderer* a = nearFirst ? makeNear() : makeFar();
+        Renderer* b = nearFirst ? makeFar() : makeNear();
+        Draw();
+        const Color overlap = PixelAtWorld({0.25f, 0, 0});
+        EXPECT_GT(overlap.g, 0.35f) << Show(overlap);
+        EXPECT_LT(overlap.r, 0.02f) << Show(overlap);
+        EXPECT_TRUE(IsShadedRed(PixelAtWorld({0.85f, 0, 0}))) << "the far box shows beside the near one";
+        a->gameObject().SetActive(false);
+        b->gameObject().SetActive(false);
+    }
+}
+
+TEST_F(DrawerTest, FlatShadingGivesEachFaceOfATurnedBoxItsOwnShadeOfTheMaterialColour) {
+    Renderer* r = Shape("Box", MeshShape::Box, {0, 0, 0}, {0.8f, 0.4f, 0.2f, 1}, {3, 3, 3});
+    r->transform().SetEulerAngles({-30, 30, 0}); // the top and two sides face the camera
+    Draw();
+    const Quaternion rot = r->transform().rotation();
+    std::vector<Color> faces;
+    for (const Vector3 n : {Vector3(1, 0, 0), Vector3(-1, 0, 0), Vector3(0, 1, 0), Vector3(0, -1, 0),
+                            Vector3(0, 0, 1), Vector3(0, 0, -1)}) {
+        if ((rot * n).z > -0.2f) continue; // turned away or nearly edge-on
+        const Color c = PixelAtWorld(rot * (n * 1.5f));
+        EXPECT_NEAR(c.g / c.r, 0.5f, 0.03f) << Show(c);
+        EXPECT_NEAR(c.b / c.r, 0.25f, 0.03f) << Show(c);
+        for (const Color& other : faces)
+            EXPECT_GT(std::fabs(c.r - other.r), 0.04f) << Show(c) << " vs " << Show(other);
+        faces.push_back(c);
+    }
+    EXPECT_EQ(faces.size(), 3u);
+}
+
+TEST_F(DrawerTest, HiddenRenderersDrawNothing) {
+    struct Case {
+        const char* what;
+        std::function<void(Renderer&)> hide;
+    };
+    const Case cases[] = {
+        {"inactive object", [](Renderer& r) { r.gameObject().SetActive(false); }},
+        {"inactive parent",
+         [this](Renderer& r) {
+             SceneObject* parent = Make("Parent");
+             r.transform().SetParent(&parent->transform());
+             parent->SetActive(false);
+         }},
+        {"disabled renderer", [](Renderer& r) { r.SetEnabled(false); }},
+        {"fully dissolved", [](Renderer& r) { r.material()->SetFloat("_DissolveValue", 1.0f); }},
+        {"dissolved past the end", [](Renderer& r) { r.material()->SetFloat("_DissolveValue", 3.0f); }},
+        {"transparent colour",
+         [](Renderer& r) {
+             r.material()->SetColor(Color{1, 0, 0, 0});
+         }},
+        {"no material", [](Renderer& r) { r.SetSharedMaterials({}); }},
+        {"behind the camera",
+         [](Renderer& r) {
+             r.transform().SetPosition({0, 0, -20});
+         }},
+        {"beyond the far plane",
+         [](Renderer& r) {
+             r.transform().SetPosition({0, 0, 2000});
+         }},
+        {"zero size",
+         [](Renderer& r) {
+             r.SetMesh(MeshShape::Box, {0, 0, 0});
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Renderer* r = Shape(c.what, MeshShape::Box, {0, 0, 0}, kRed);
+        Draw();
+        ASSERT_TRUE(IsShadedRed(PixelAtWorld({0, 0, 0}))) << "drawn before it is hidden";
+        c.hide(*r);
+        Draw();
+        EXPECT_TRUE(Near(PixelAtWorld({0, 0, 0}), kBackground)) << Show(PixelAtWorld({0, 0, 0}));
+        EXPECT_EQ(drawer->stats().triangles, 0);
+        r->gameObject().SetActive(false);
+        runtime().Destroy(&r->gameObject());
+        Frames(1);
+    }
+}
+
+TEST_F(DrawerTest, DissolveFadesTheMeshTowardsTheBackground) {
+    Renderer* r = Shape("Box", MeshShape::Box, {0, 0, 0}, kRed);
+    float previousRed = 2;
+    for (const float dissolve : {0.0f, 0.25f, 0.5f, 0.75f}) {
+        SCOPED_TRACE(dissolve);
+        r->material()->SetFloat("_DissolveValue", dissolve);
+        Draw();
+        const Color c = PixelAtWorld({0, 0, 0});
+        EXPECT_LT(c.r, previousRed) << Show(c);
+        EXPECT_GT(c.r, 0.05f) << "still partly there";
+        if (dissolve > 0) {
+            EXPECT_GT(c.b, 0.1f) << "the background shows through";
+        }
+        previousRed = c.r;
+    }
+}
+
+TEST_F(DrawerTest, ParticlesShowAtTheirPlacesWhileTheBurstLives) {
+    SceneObject* o = Make("Burst");
+    o->transform().SetPosition({0, 1, 0});
+    auto* ps = o->AddComponent<ParticleSystem>();
+    ps->startColor = kGreen;
+    ps->startSize = 0.3f;
+    ps->startSpeed = 2.0f;
+    ps->burstCount = 12;
+    ps->startLifetime = 1.0f;
+    Frames(20);
+    Draw();
+    std::vector<ParticleView> live(12);
+    ASSERT_EQ(ps->GetParticles(live), 12u);
+    EXPECT_EQ(drawer->stats().particles, 12);
+    for (const ParticleView& p : live) {
+        const Color c = PixelAtWorld(p.position);
+        EXPECT_GT(c.g, 0.3f) << Show(c);
+        EXPECT_LT(c.r, 0.02f) << Show(c);
+    }
+    EXPECT_TRUE(Near(PixelAtWorld({0, 1, 0}), kBackground)) << "they have flown out of the middle";
+    Frames(60);
+    Draw();
+    EXPECT_EQ(drawer->stats().particles, 0);
+}
+
+// ---------------------------------------------------------------- canvas
+
+// A square 480x480 screen: the 1080x1920 canvas fits at scale 0.25 as a 270x480 column from x = 105
+// to 375, with bars left and right.
+class DrawerCanvasTest : public DrawerTest {
+protected:
+    DrawerCanvasTest() {
+        Input::SetScreenSize(480, 480);
+        drawer->Resize(480, 480);
+        canvasObject = Make("Canvas");
+        canvasObject->AddComponent<Canvas>();
+    }
+
+    // An element of `size` canvas units with its bottom-left corner at `corner` (canvas units from the
+    // canvas's bottom-left corner).
+    SceneObject* Element(const char* name, Vector2 corner, Vector2 size, Transform* parent = nullptr) {
+        SceneObject* o = Make(name, parent ? parent : &canvasObject->transform());
+        RectTransform* rt = RectTransform::Of(*o);
+        rt->SetAnchors({0, 0}, {0, 0});
+        rt->SetPivot({0, 0});
+        rt->SetSizeDelta(size);
+        rt->SetAnchoredPosition(corner);
+        return o;
+    }
+    Image* Solid(const char* name, Vector2 corner, Vector2 size, Color color, Transform* parent = nullptr) {
+        auto* image = Element(name, corner, size, parent)->AddComponent<Image>();
+        image->SetColor(color);
+        return image;
+    }
+    // Pixels of the last frame inside a screen rectangle that differ from the background.
+    std::vector<Vector2> InkIn(float x0, float y0, float x1, float y1) const {
+        std::vector<Vector2> ink;
+        for (float y = y0 + 0.5f; y < y1; y += 1)
+            for (float x = x0 + 0.5f; x < x1; x += 1)
+                if (!Near(PixelAt({x, y}), kBackground, 0.1f)) ink.push_back({x, y});
+        return ink;
+    }
+
+    SceneObject* canvasObject = nullptr;
+};
+
+TEST_F(DrawerCanvasTest, ImagesSitAtTheirLetterboxedPlaceInTheirExactColour) {
+    const Color orange{1, 0.5f, 0, 1};
+    Solid("Corner", {0, 0}, {200, 200}, orange);         // screen x 105..155, y 0..50
+    Solid("Top right", {880, 1720}, {200, 200}, kGreen); // screen x 325..375, y 430..480
+    Draw();
+    EXPECT_TRUE(Near(PixelAt({106, 1}), orange)) << Show(PixelAt({106, 1}));
+    EXPECT_TRUE(Near(PixelAt({154, 49}), orange));
+    EXPECT_TRUE(Near(PixelAt({103, 10}), kBackground)) << "the bar left of the canvas";
+    EXPECT_TRUE(Near(PixelAt({157, 10}), kBackground));
+    EXPECT_TRUE(Near(PixelAt({374, 479}), kGreen));
+    EXPECT_TRUE(Near(PixelAt({377, 470}), kBackground)) << "the bar right of the canvas";
+    EXPECT_EQ(drawer->stats().graphics, 2);
+}
+
+TEST_F(DrawerCanvasTest, CanvasGroupsFadeTheirSubtreeAndLaterSiblingsDrawOnTop) {
+    SceneObject* group = Element("Group", {0, 0}, {1080, 1920});
+    auto* cg = group->AddComponent<CanvasGroup>();
+    cg->SetAlpha(0.5f);
+    Solid("Red", {0, 0}, {400, 400}, kRed, &group->transform());
+    Solid("Green", {200, 0}, {400, 400}, kGreen);
+    Draw();
+    EXPECT_TRUE(Near(PixelAt({110, 50}), {0.5f, 0, 0.5f, 1}, 0.01f)) << Show(PixelAt({110, 50}));
+    EXPECT_TRUE(Near(PixelAt({170, 50}), kGreen)) << "the later sibling covers the faded one";
+    cg->SetAlpha(0);
+    Draw();
+    EXPECT_TRUE(Near(PixelAt({110, 50}), kBackground));
+    cg->SetAlpha(1);
+    group->SetActive(false);
+    Draw();
+    EXPECT_TRUE(Near(PixelAt({110, 50}), kBackground)) << "an inactive subtree draws nothing";
+    group->SetActive(true);
+    group->transform().GetChild(0)->gameObject().GetComponent<Image>()->SetEnabled(false);
+    Draw();
+    EXPECT_TRUE(Near(PixelAt({110, 50}), kBackground)) << "a disabled graphic draws nothing";
+}
+
+TEST_F(DrawerCanvasTest, RoundedRectanglesLeaveTheirCornersOpen) {
+    auto* image = Solid("Pill", {0, 0}, {400, 400}, kRed); // 100x100 pixels
+    image->SetShape(ImageShape::RoundedRectangle);
+    image->SetCornerRadius(120); // 30 pixels
+    Draw();
+    EXPECT_TRUE(Near(PixelAt({155, 50}), kRed)) << "middle";
+    EXPECT_TRUE(Near(PixelAt({106, 50}), kRed)) << "middle of the left edge";
+    EXPECT_TRUE(Near(PixelAt({106, 1}), kBackground)) << "bottom-left corner";
+    EXPECT_TRUE(Near(PixelAt({204, 99}), kBackground)) << "top-right corner";
+    EXPECT_TRUE(Near(PixelAt({115, 10}), kRed)) << "inside the corner's arc";
+}
+
+TEST_F(DrawerCanvasTest, SpritesAreStretchedUprightAndTinted) {
+    const std::string path = testing::TempDir() + "drawer_sprite_test.png";
+    SDL_Surface* picture = SDL_CreateRGBSurfaceWithFormat(0, 2, 2, 32, SDL_PIXELFORMAT_RGBA32);
+    ASSERT_NE(picture, nullptr);
+    // Top row red | green, bottom row white | transparent.
+    auto* px = static_cast<Uint32*>(picture->pixels);
+    const int stride = picture->pitch / 4;
+    px[0] = SDL_MapRGBA(picture->format, 255, 0, 0, 255);
+    px[1] = SDL_MapRGBA(picture->format, 0, 255, 0, 255);
+    px[stride] = SDL_MapRGBA(picture->format, 255, 255, 255, 255);
+    px[stride + 1] = SDL_MapRGBA(picture->format, 0, 0, 0, 0);
+    ASSERT_EQ(IMG_SavePNG(picture, path.c_str()), 0);
+    SDL_FreeSurface(picture);
+
+    auto* image = Solid("Picture", {0, 0}, {400, 400}, {1, 1, 1, 1}); // x 105..205, y 0..100
+    image->SetSprite(Sprite::Load(path));
+    Draw();
+    EXPECT_TRUE(Near(PixelAt({120, 80}), kRed)) << Show(PixelAt({120, 80}));
+    EXPECT_TRUE(Near(PixelAt({190, 80}), kGreen));
+    EXPECT_TRUE(Near(PixelAt({120, 20}), {1, 1, 1, 1}));
+    EXPECT_TRUE(Near(PixelAt({190, 20}), kBackground)) << "transparent pixels let the background through";
+    image->SetColor({0, 1, 1, 1});
+    Draw();
+    EXPECT_TRUE(Near(PixelAt({120, 20}), {0, 1, 1, 1})) << "white tinted by the colour";
+    EXPECT_TRUE(Near(PixelAt({120, 80}), {0, 0, 0, 1})) << "red tinted by cyan";
+}
+
+TEST_F(DrawerCanvasTest, MissingPictureShowsThePlainShape) {
+    CaptureLog capture;
+    auto* image = Solid("Picture", {0, 0}, {400, 400}, kRed);
+    image->SetSprite(Sprite::Load(testing::TempDir() + "no_such_drawer_picture.png"));
+    Draw();
+    Draw();
+    EXPECT_TRUE(Near(PixelAt({150, 50}), kRed));
+    EXPECT_EQ(capture.Count(LogLevel::Warning), 1);
+}
+
+TEST_F(DrawerCanvasTest, TextIsDrawnInsideItsRectangleByItsAlignment) {
+    struct Case {
+        TextAnchor anchor;
+        int column; // 0 left, 1 centre, 2 right
+        int row;    // 0 upper, 1 middle, 2 lower
+    };
+    const Case cases[] = {
+        {TextAnchor::UpperLeft, 0, 0},  {TextAnchor::MiddleCenter, 1, 1}, {TextAnchor::LowerRight, 2, 2},
+        {TextAnchor::MiddleLeft, 0, 1}, {TextAnchor::UpperRight, 2, 0},   {TextAnchor::LowerCenter, 1, 2},
+    };
+    // A 960x640 rectangle at canvas (60, 640): screen x 120..360, y 160..320.
+    auto* text = Element("Label", {60, 640}, {960, 640})->AddComponent<Text>();
+    text->SetText("Kelo");
+    text->SetFontSize(120); // 30 pixels
+    text->SetColor({1, 1, 1, 1});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.anchor));
+        text->SetAlignment(c.anchor);
+        Draw();
+        const std::vector<Vector2> ink = InkIn(0, 0, 480, 480);
+        ASSERT_GT(ink.size(), 50u);
+        float sx = 0, sy = 0;
+        for (const Vector2& p : ink) {
+            EXPECT_TRUE(p.x > 120 && p.x < 360 && p.y > 160 && p.y < 320) << p.x << ", " << p.y;
+            sx += p.x;
+            sy += p.y;
+        }
+        const float cx = (sx / static_cast<float>(ink.size()) - 120) / 240; // 0..1 across
+        const float cy = (320 - sy / static_cast<float>(ink.size())) / 160; // 0..1 down
+        EXPECT_NEAR(cx, (c.column * 2 + 1) / 6.0f, 0.17f);
+        EXPECT_NEAR(cy, (c.row * 2 + 1) / 6.0f, 0.17f);
+    }
+    text->SetText("");
+    Draw();
+    EXPECT_TRUE(InkIn(0, 0, 480, 480).empty()) << "an empty label draws nothing";
+}
+
+TEST_F(DrawerCanvasTest, TextTakesItsColourAndGroupAlphaAndMeasuresWithTheFont) {
+    auto* text = Element("Label", {0, 0}, {1080, 400})->AddComponent<Text>();
+    text->SetText("MMMM");
+    text->SetFontSize(160);
+    text->SetColor(kRed);
+    Draw();
+    float brightest = 0;
+    for (const Vector2& p : InkIn(105, 0, 375, 100)) {
+        const Color c = PixelAt(p);
+        EXPECT_LT(c.g, 0.02f) << Show(c);
+        brightest = std::max(brightest, c.r);
+    }
+    EXPECT_GT(brightest, 0.95f);
+    text->gameObject().AddComponent<CanvasGroup>()->SetAlpha(0.5f);
+    Draw();
+    brightest = 0;
+    for (const Vector2& p : InkIn(105, 0, 375, 100))
+        brightest = std::max(brightest, PixelAt(p).r);
+    EXPECT_NEAR(brightest, 0.5f, 0.03f);
+
+    // The drawer measures with its font: wide letters take more room than narrow ones.
+    const Vector2 wide = Text::Measure("WWWW", 40), narrow = Text::Measure("iiii", 40);
+    EXPECT_GT(wide.x, narrow.x * 2);
+    EXPECT_GT(Text::Measure("a\nb", 40).y, Text::Measure("a", 40).y * 1.8f);
+}
+
+// Labels the immediate-mode way, from a per-frame step.
+struct LabelSample : Component {
+    KELO_TYPE(LabelSample)
+    void Update() override {
+        GUIStyle style;
+        style.fontSize = 30;
+        style.textColor = {1, 1, 0, 1};
+        GUI::Label({120, 20, 200, 40}, "Hello", style); // top-left origin, y down
+    }
+};
+
+TEST_F(DrawerCanvasTest, ImmediateLabelsDrawOverTheCanvasesFromTheTopLeft) {
+    Solid("Backdrop", {0, 0}, {1080, 1920}, kRed);
+    Make("Sample")->AddComponent<LabelSample>();
+    drawer->Attach(runtime());
+    Frames(1);
+    EXPECT_EQ(drawer->stats().labels, 1);
+    // Yellow text: the screen rectangle x 120..320, y (from the top) 20..60, i.e. 420..460 from the bottom.
+    int yellow = 0, overCanvas = 0;
+    for (float y = 0.5f; y < 480; y += 1)
+        for (float x = 0.5f; x < 480; x += 1) {
+            if (PixelAt({x, y}).g < 0.5f) continue;
+            yellow++;
+            if (x > 105) overCanvas++;
+            EXPECT_TRUE(x >= 120 && x <= 320 && y >= 420 && y <= 460) << x << ", " << y;
+        }
+    EXPECT_GT(yellow, 30);
+    EXPECT_GT(overCanvas, 10) << "over the canvas's backdrop";
+}
+
+// ---------------------------------------------------------------- pictures, frames, modes
+
+TEST_F(DrawerTest, ScreenshotsAreWrittenAsPngsOfThePictureSize) {
+    CaptureLog capture;
+    Shape("Box", MeshShape::Box, {0, 0, 0}, kRed);
+    Draw();
+    const std::string path = testing::TempDir() + "drawer_screenshot_test.png";
+    std::remove(path.c_str());
+    ASSERT_TRUE(drawer->SavePNG(path));
+    SDL_Surface* back = IMG_Load(path.c_str());
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->w, kWidth);
+    EXPECT_EQ(back->h, kHeight);
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(back, SDL_PIXELFORMAT_RGBA32, 0);
+    ASSERT_NE(rgba, nullptr);
+    Uint8 r, g, b, a;
+    const auto* px = static_cast<const Uint32*>(rgba->pixels);
+    SDL_GetRGBA(px[(kHeight / 2) * (rgba->pitch / 4) + kWidth / 2], rgba->format, &r, &g, &b, &a);
+    EXPECT_GT(r, 90);
+    EXPECT_EQ(g, 0);
+    EXPECT_EQ(a, 255);
+    SDL_GetRGBA(px[0], rgba->format, &r, &g, &b, &a);
+    EXPECT_EQ(b, 255) << "the camera's background";
+    SDL_FreeSurface(rgba);
+    SDL_FreeSurface(back);
+
+    EXPECT_FALSE(drawer->SavePNG(testing::TempDir() + "no/such/folder/shot.png"));
+    EXPECT_EQ(capture.Count(LogLevel::Error), 1);
+}
+
+TEST_F(DrawerTest, AnAttachedDrawerDrawsEachFrameAndEitherSideMayGoFirst) {
+    Renderer* r = Shape("Box", MeshShape::Box, {0, 0, 0}, kRed);
+    drawer->Attach(runtime());
+    Frames(1);
+    EXPECT_TRUE(IsShadedRed(PixelAtWorld({0, 0, 0})));
+    r->gameObject().SetActive(false);
+    Frames(1);
+    EXPECT_TRUE(Near(PixelAtWorld({0, 0, 0}), kBackground)) << "the frame's draw phase drew again";
+
+    drawer->Detach();
+    r->gameObject().SetActive(true);
+    Frames(1);
+    EXPECT_TRUE(Near(PixelAtWorld({0, 0, 0}), kBackground)) << "detached: no more drawing";
+
+    drawer->Attach(runtime());
+    drawer.reset(); // the drawer goes first: the runtime's frames go on without it
+    Frames(2);
+
+    drawer = std::make_unique<Drawer>(kWidth, kHeight);
+    drawer->Attach(runtime());
+    rt.reset(); // the runtime goes first: the drawer outlives it, unhooked
+    drawer->Detach();
+    drawer.reset();
+}
+
+TEST_F(DrawerTest, WithoutACameraThePictureIsBlackUnderTheCanvas) {
+    Shape("Box", MeshShape::Box, {0, 0, 0}, kRed);
+    camera->SetEnabled(false);
+    Draw();
+    EXPECT_TRUE(Near(PixelAt({135, 240}), {0, 0, 0, 1}));
+    EXPECT_EQ(drawer->stats().triangles, 0);
+}
+
+TEST_F(DrawerTest, APictureOfAnotherSizeStretchesTheScreenToIt) {
+    Shape("Box", MeshShape::Box, {2, 3, 0}, kRed);
+    drawer->Resize(kWidth * 2, kHeight * 2);
+    Draw();
+    const Vector3 s = camera->WorldToScreenPoint({2, 3, 0});
+    EXPECT_TRUE(
+        IsShadedRed(drawer->ReadPixel(static_cast<int>(s.x * 2), static_cast<int>((kHeight - s.y) * 2))));
+    EXPECT_EQ(drawer->ReadPixel(-1, 0).a, 0.0f) << "outside the picture";
+}
+
+// The window shows exactly the offscreen picture. Needs SDL's dummy video driver (no display).
+TEST_F(DrawerTest, WindowModeShowsTheSamePicture) {
+    const char* oldDriver = std::getenv("SDL_VIDEODRIVER");
+    const std::string saved = oldDriver ? oldDriver : "";
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        if (oldDriver) setenv("SDL_VIDEODRIVER", saved.c_str(), 1);
+        GTEST_SKIP() << "no dummy video driver: " << SDL_GetError();
+    }
+    SDL_Window* window = SDL_CreateWindow("drawer test", 0, 0, kWidth, kHeight, 0);
+    ASSERT_NE(window, nullptr) << SDL_GetError();
+    Shape("Box", MeshShape::Box, {0.5f, 1, 0}, kRed)->transform().SetEulerAngles({20, 30, 0});
+    {
+        Drawer windowed(window);
+        ASSERT_TRUE(windowed.ok());
+        EXPECT_EQ(windowed.width(), kWidth);
+        windowed.Draw();
+        windowed.Present();
+        Draw();
+        SDL_Surface* ws = SDL_GetWindowSurface(window);
+        ASSERT_NE(ws, nullptr);
+        SDL_Surface* shown = SDL_ConvertSurfaceFormat(ws, SDL_PIXELFORMAT_ARGB8888, 0);
+        SDL_Surface* offscreen = drawer->surface();
+        ASSERT_NE(shown, nullptr);
+        int different = 0;
+        for (int y = 0; y < kHeight; y++) {
+            const auto* a =
+                reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(shown->pixels) + y * shown->pitch);
+            const auto* b = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(offscreen->pixels) +
+                                                            y * offscreen->pitch);
+            for (int x = 0; x < kWidth; x++)
+                if ((a[x] & 0xffffffu) != (b[x] & 0xffffffu)) different++;
+        }
+        EXPECT_EQ(different, 0);
+        SDL_FreeSurface(shown);
+    }
+    SDL_DestroyWindow(window);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (oldDriver)
+        setenv("SDL_VIDEODRIVER", saved.c_str(), 1);
+    else
+        unsetenv("SDL_VIDEODRIVER");
+}
+
+} // namespace
