@@ -40,6 +40,7 @@ void ParticleSystem::Play() {
     if (playing_) return;
     playing_ = true;
     burstLive_ = true;
+    stepped_ = false;
     time_ = 0;
 }
 
@@ -48,6 +49,10 @@ void ParticleSystem::Stop() {
 }
 
 void ParticleSystem::Clear() {
+    // A burst that no frame has stepped yet has not come out, so there is nothing in flight to
+    // remove: a clear and a play right after the system started (an effect cleared on play as it
+    // is switched on) still show the burst.
+    if (playing_ && !stepped_) return;
     burstLive_ = false;
 }
 
@@ -89,6 +94,7 @@ void ParticleSystem::OnEnable() {
 
 void ParticleSystem::Update() {
     if (!playing_ && !burstLive_) return;
+    stepped_ = true;
     time_ += Time::deltaTime();
     if (time_ >= startLifetime) burstLive_ = false;
     if (playing_ && time_ >= duration && !burstLive_) playing_ = false;

@@ -41,7 +41,8 @@ public:
     void Play();
     // Ends emission; particles in flight live out their time.
     void Stop();
-    // Removes the particles in flight.
+    // Removes the particles in flight (a burst comes out with the first frame step after Play, so
+    // right after Play there are none yet).
     void Clear();
     // From Play until Stop, or until the duration is over and the last particle has died.
     bool isPlaying() const;
@@ -62,6 +63,7 @@ protected:
 private:
     bool playing_ = false;
     bool burstLive_ = false;
+    bool stepped_ = false; // a frame has stepped the burst since Play
     float time_ = 0;
     std::vector<ParticleSystem*>* list_;
 };

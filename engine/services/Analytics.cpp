@@ -45,10 +45,9 @@ AnalyticsState& S() {
 AnalyticsCall& Record(AnalyticsCall::Kind kind) {
     AnalyticsCall c;
     c.kind = kind;
-    if (const Runtime* rt = Runtime::CurrentOrNull()) {
-        c.frame = rt->time().frameCount;
-        c.time = rt->time().time;
-    }
+    const Events::CallTime now = Events::Now();
+    c.frame = now.frame;
+    c.time = now.time;
     return S().calls.emplace_back(std::move(c));
 }
 

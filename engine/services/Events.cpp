@@ -28,6 +28,12 @@ EventsState& S() {
 
 namespace Events {
 
+CallTime Now() {
+    const Runtime* rt = Runtime::CurrentOrNull();
+    if (!rt) return {};
+    return {rt->time().frameCount, rt->time().time, rt->time().realtimeSinceStartup};
+}
+
 bool OpenFile(const std::string& path) {
     Close();
     EventsState& s = S();
@@ -55,10 +61,10 @@ void Write(std::string_view service, std::string_view call, const nlohmann::json
     EventsState& s = S();
     if (!s.file) return;
     nlohmann::ordered_json line;
-    const Runtime* rt = Runtime::CurrentOrNull();
-    line["frame"] = rt ? rt->time().frameCount : 0;
+    const CallTime now = Now();
+    line["frame"] = now.frame;
     // To the microsecond: the summed float frame steps carry digits that mean nothing.
-    line["time"] = rt ? std::round(rt->time().time * 1e6) / 1e6 : 0.0;
+    line["time"] = std::round(now.time * 1e6) / 1e6;
     line["service"] = service;
     line["call"] = call;
     if (fields.is_object())

@@ -10,6 +10,15 @@
 namespace engine {
 
 namespace Events {
+// When a stand-in is called: the current runtime's frame count, scaled game time and real time
+// (all 0 without a runtime). Every record and every line of the events file carries it.
+struct CallTime {
+    int frame = 0;
+    double time = 0;
+    double realtime = 0;
+};
+CallTime Now();
+
 // Appends to `path` from now on (closing any file opened before); false, logged, when it cannot
 // be opened.
 bool OpenFile(const std::string& path);

@@ -47,9 +47,8 @@ std::string_view HapticPresetName(HapticPreset preset) {
 namespace Haptics {
 
 void Play(HapticPreset preset) {
-    const Runtime* rt = Runtime::CurrentOrNull();
-    S().played.push_back({preset, rt ? rt->time().frameCount : 0, rt ? rt->time().time : 0.0,
-                          rt ? rt->time().realtimeSinceStartup : 0.0});
+    const Events::CallTime now = Events::Now();
+    S().played.push_back({preset, now.frame, now.time, now.realtime});
     Events::Write("haptics", "play", {{"preset", HapticPresetName(preset)}});
 }
 

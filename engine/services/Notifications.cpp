@@ -24,17 +24,15 @@ NotificationsState& S() {
 }
 
 double Now() {
-    const Runtime* rt = Runtime::CurrentOrNull();
-    return rt ? rt->time().realtimeSinceStartup : 0.0;
+    return Events::Now().realtime;
 }
 
 NotificationCall& Record(NotificationCall::Kind kind) {
     NotificationCall c;
     c.kind = kind;
-    if (const Runtime* rt = Runtime::CurrentOrNull()) {
-        c.frame = rt->time().frameCount;
-        c.time = rt->time().time;
-    }
+    const Events::CallTime now = Events::Now();
+    c.frame = now.frame;
+    c.time = now.time;
     return S().calls.emplace_back(c);
 }
 

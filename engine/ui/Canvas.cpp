@@ -78,8 +78,13 @@ bool Canvas::isRootCanvas() const {
 }
 
 Canvas* Canvas::rootCanvas() {
-    Canvas* root = this;
-    for (const Transform* t = transform().parent(); t; t = t->parent())
+    Canvas* root = RootOf(transform());
+    return root ? root : this;
+}
+
+Canvas* Canvas::RootOf(const Transform& from) {
+    Canvas* root = nullptr;
+    for (const Transform* t = &from; t; t = t->parent())
         if (auto* c = t->gameObject().GetComponent<Canvas>()) root = c;
     return root;
 }
@@ -88,7 +93,9 @@ CanvasScaling Canvas::scaling() const {
     return CanvasScaling::Fit(reference_, Input::screenWidth(), Input::screenHeight());
 }
 
-void Canvas::SetWorldCamera(Camera* cam) { worldCamera_ = Ref<Camera>(cam); }
+void Canvas::SetWorldCamera(Camera* cam) {
+    worldCamera_ = Ref<Camera>(cam);
+}
 
 Camera* Canvas::placingCamera() const {
     return renderMode_ == RenderMode::ScreenSpaceCamera ? worldCamera_.Get() : nullptr;

@@ -60,6 +60,8 @@ public:
     bool isRootCanvas() const;
     // The root canvas this one sits in (itself when it is one).
     Canvas* rootCanvas();
+    // The outermost canvas on the object or above it: the root canvas an element sits in, or null.
+    static Canvas* RootOf(const Transform& t);
 
     // The fit for the current screen size.
     CanvasScaling scaling() const;

@@ -23,10 +23,7 @@ RectTransform* Graphic::rectTransform() const {
 }
 
 Canvas* Graphic::canvas() const {
-    Canvas* found = nullptr;
-    for (const Transform* t = &transform(); t; t = t->parent())
-        if (auto* c = t->gameObject().GetComponent<Canvas>()) found = c;
-    return found;
+    return Canvas::RootOf(transform());
 }
 
 // ---------------------------------------------------------------- sprite

@@ -131,9 +131,7 @@ void Slider::SetFromPointer(const PointerEventData& eventData) {
     if (const RectTransform* fill = fillRect_.Get())
         if (const Transform* p = fill->transform().parent())
             if (const auto* r = p->gameObject().GetComponent<RectTransform>()) area = r;
-    Canvas* canvas = nullptr;
-    for (const Transform* t = &transform(); t; t = t->parent())
-        if (auto* c = t->gameObject().GetComponent<Canvas>()) canvas = c;
+    const Canvas* canvas = Canvas::RootOf(transform());
     if (!area || !canvas) return;
     const Rect r = area->rect();
     if (r.width <= 0) return;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "engine/core/Runtime.h"
 #include "engine/input/Input.h"
@@ -129,6 +130,30 @@ TEST_F(CameraPhysicsTest, RaycastThroughTheCameraHitsTheNearerColliderAndSkipsDi
     near->gameObject().SetActive(false);
     EXPECT_FALSE(TapRay({750, 375}, hit));
     EXPECT_FALSE(TapRay({500, 250}, hit)) << "nothing under the screen centre";
+}
+
+TEST_F(CameraPhysicsTest, TheNearerColliderWinsWhicheverWasMadeFirst) {
+    // Depths along the tap ray at screen (750, 375): the nearest one is hit, not the oldest.
+    const std::vector<std::vector<float>> orders = {{6, 0}, {0, 6}, {3, -4, 8}, {8, 3, -4}};
+    for (const auto& depths : orders) {
+        std::vector<SceneObject*> made;
+        const Collider* nearest = nullptr;
+        float nearestDepth = 1e9f;
+        for (float z : depths) {
+            BoxCollider* box = Box("Box", {5, 2.5f, z});
+            made.push_back(&box->gameObject());
+            if (z < nearestDepth) {
+                nearestDepth = z;
+                nearest = box;
+            }
+        }
+        RaycastHit hit;
+        ASSERT_TRUE(TapRay({750, 375}, hit));
+        EXPECT_EQ(hit.collider, nearest) << "nearest at depth " << nearestDepth;
+        for (SceneObject* o : made)
+            runtime().Destroy(o);
+        Frames(1);
+    }
 }
 
 TEST_F(CameraPhysicsTest, ShapesFollowTheirObjectsScaleRotationAndCentre) {

@@ -24,6 +24,16 @@ protected:
     }
 };
 
+// Clears and plays an effect when enabled.
+struct ClearAndPlay : Component {
+    KELO_TYPE(ClearAndPlay)
+    ParticleSystem* effect = nullptr;
+    void OnEnable() override {
+        effect->Clear();
+        effect->Play();
+    }
+};
+
 } // namespace
 
 TEST_F(RenderDataTest, OwnMaterialIsMadeOnFirstUseAndLeavesTheSharedOneAlone) {
@@ -179,6 +189,26 @@ TEST_F(RenderDataTest, ParticleBurstPlaysOnActivationFliesOutAndEnds) {
     fx->SetActive(false);
     fx->SetActive(true);
     EXPECT_FALSE(ps->isPlaying());
+}
+
+TEST_F(RenderDataTest, ClearThenPlayRightAfterAnActivationStillShowsTheBurst) {
+    // An effect copy that plays on activation, beside a component that clears and plays it when
+    // enabled (the pooled effect's clear-on-play): the burst has not come out yet, so it shows.
+    SceneObject* fx = Make("Effect");
+    fx->SetActive(false);
+    auto* ps = fx->AddComponent<ParticleSystem>();
+    ps->burstCount = 6;
+    fx->AddComponent<ClearAndPlay>()->effect = ps;
+    fx->SetActive(true);
+    EXPECT_EQ(ps->particleCount(), 6);
+    Frames(1);
+    EXPECT_EQ(ps->particleCount(), 6);
+
+    // Once the burst is out, a clear empties it and a play of the running system adds nothing.
+    ps->Clear();
+    ps->Play();
+    EXPECT_EQ(ps->particleCount(), 0);
+    EXPECT_TRUE(ps->isPlaying());
 }
 
 TEST_F(RenderDataTest, AnimationPlaysClipsByNameForTheirLength) {

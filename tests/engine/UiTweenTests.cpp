@@ -27,3 +27,23 @@ TEST_F(UiTweenTest, FadeAndSliderValueReachTheirEndAndDieWithTheirObject) {
     Frames(3);
     EXPECT_FALSE(back.IsActive());
 }
+
+TEST_F(UiTweenTest, AFadeOrSliderTweenDiesSilentlyWithItsComponent) {
+    // The component goes, its object stays: the tween stops without touching the freed component.
+    auto* panel = Make("Panel");
+    auto* group = panel->AddComponent<CanvasGroup>();
+    auto* slider = panel->AddComponent<Slider>();
+    int completes = 0;
+    Tween fade = Tweens::Fade(*group, 0.0f, 0.5f).OnComplete([&] { completes++; });
+    Tween value = Tweens::Value(*slider, 1.0f, 0.5f).OnComplete([&] { completes++; });
+    Frames(3);
+    EXPECT_TRUE(Tweens::IsTweening(*group)) << "the component is the target";
+    EXPECT_FALSE(Tweens::IsTweening(*panel));
+    runtime().Destroy(group);
+    runtime().Destroy(slider);
+    Frames(40);
+    EXPECT_FALSE(fade.IsActive());
+    EXPECT_FALSE(value.IsActive());
+    EXPECT_EQ(completes, 0);
+    EXPECT_EQ(panel->GetComponent<CanvasGroup>(), nullptr);
+}
