@@ -1,5 +1,7 @@
 #include "PlayerOptions.h"
 
+#include "engine/core/Text.h"
+
 #include <charconv>
 #include <cmath>
 #include <string_view>
@@ -9,13 +11,7 @@ namespace {
 
 constexpr int kMaxSide = 16384;
 
-// Whole text only: "12x" or " 12" are not numbers.
-template <class T> bool ParseNumber(std::string_view text, T& out) {
-    if (text.empty()) return false;
-    const char* end = text.data() + text.size();
-    auto [ptr, ec] = std::from_chars(text.data(), end, out);
-    return ec == std::errc() && ptr == end;
-}
+using engine::text::ParseNumber;
 
 bool ParseSize(std::string_view text, int& width, int& height) {
     const size_t x = text.find('x');

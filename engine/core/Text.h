@@ -1,5 +1,6 @@
 #pragma once
 // Small text helpers shared by the parsers, and reading a whole file.
+#include <charconv>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,6 +28,14 @@ constexpr bool EqualsNoCase(std::string_view a, std::string_view b) {
         if (x != y) return false;
     }
     return true;
+}
+
+// The whole text as a number in the invariant form ("12x", " 12" and "" are not numbers).
+template <class T> bool ParseNumber(std::string_view text, T& out) {
+    if (text.empty()) return false;
+    const char* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, out);
+    return ec == std::errc() && ptr == end;
 }
 
 // The file's bytes, or nothing when it cannot be opened.

@@ -33,9 +33,7 @@ std::vector<std::string_view> Words(std::string_view line) {
 }
 
 template <class T> bool ParseNumber(std::string_view word, T& out) {
-    const char* end = word.data() + word.size();
-    auto [ptr, ec] = std::from_chars(word.data(), end, out);
-    return ec == std::errc() && ptr == end && std::isfinite(static_cast<double>(out));
+    return text::ParseNumber(word, out) && std::isfinite(static_cast<double>(out));
 }
 
 } // namespace
