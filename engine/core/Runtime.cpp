@@ -240,7 +240,7 @@ void Runtime::SetSceneRecursive(SceneObject* obj, int scene) {
 void Runtime::Destroy(SceneObject* obj) {
     if (!obj || obj->destroyRequested_ || !obj->IsAlive()) return;
     obj->destroyRequested_ = true;
-    destroyQueue_.push_back(obj);
+    destroyQueue_.emplace_back(obj);
 }
 
 void Runtime::Destroy(SceneObject* obj, float delaySeconds) {
@@ -252,7 +252,7 @@ void Runtime::Destroy(SceneObject* obj, float delaySeconds) {
 void Runtime::Destroy(Component* c) {
     if (!c || c->destroyRequested_ || !c->IsAlive()) return;
     c->destroyRequested_ = true;
-    componentDestroyQueue_.push_back(c);
+    componentDestroyQueue_.emplace_back(c);
 }
 
 void Runtime::DontDestroyOnLoad(SceneObject* obj) {
@@ -277,11 +277,11 @@ void Runtime::RunTimedDestroys() {
 void Runtime::ProcessDestroys() {
     // Notices may ask for more destructions; they happen in this frame too.
     while (!destroyQueue_.empty() || !componentDestroyQueue_.empty()) {
-        std::vector<Ref<Component>> comps(componentDestroyQueue_.begin(), componentDestroyQueue_.end());
+        std::vector<Ref<Component>> comps = std::move(componentDestroyQueue_);
         componentDestroyQueue_.clear();
         for (auto& r : comps)
             if (Component* c = r.Get()) DestroyComponentNow(c);
-        std::vector<Ref<SceneObject>> objs(destroyQueue_.begin(), destroyQueue_.end());
+        std::vector<Ref<SceneObject>> objs = std::move(destroyQueue_);
         destroyQueue_.clear();
         for (auto& r : objs)
             if (SceneObject* o = r.Get()) DestroyNow(o);
@@ -311,10 +311,19 @@ void Runtime::DestroyComponentNow(Component* c) {
 }
 
 void Runtime::DestroyNow(SceneObject* root) {
+    // Everything under root goes, also what its notices hang under it. Those newcomers get no
+    // notices of their own, so a notice that makes a child each time cannot keep this going.
     std::vector<SceneObject*> subtree{root};
-    for (size_t i = 0; i < subtree.size(); i++)
-        for (Transform* child : subtree[i]->transform_.children_)
-            subtree.push_back(child->owner_);
+    root->tearingDown_ = true;
+    auto collect = [&subtree] {
+        for (size_t i = 0; i < subtree.size(); i++)
+            for (Transform* child : subtree[i]->transform_.children_)
+                if (!child->owner_->tearingDown_) {
+                    child->owner_->tearingDown_ = true;
+                    subtree.push_back(child->owner_);
+                }
+    };
+    collect();
     for (SceneObject* o : subtree) {
         o->destroyRequested_ = true;
         routines_->StopAllOnObject(o);
@@ -332,12 +341,15 @@ void Runtime::DestroyNow(SceneObject* root) {
             Component* c = o->components_[i].get();
             if (c->awoken_) Guarded(c, "OnDestroy", [&] { c->OnDestroy(); });
         }
-    if (Transform* p = root->transform_.parent_) {
-        auto& sib = p->children_;
-        auto it = std::find(sib.begin(), sib.end(), &root->transform_);
-        if (it != sib.end()) sib.erase(it);
-        root->transform_.parent_ = nullptr;
-    }
+    collect();
+    // No parent that stays keeps a child that goes.
+    for (SceneObject* o : subtree)
+        if (Transform* p = o->transform_.parent_; p && !p->owner_->tearingDown_) {
+            auto& sib = p->children_;
+            auto it = std::find(sib.begin(), sib.end(), &o->transform_);
+            if (it != sib.end()) sib.erase(it);
+            o->transform_.parent_ = nullptr;
+        }
     // Children first, so no freed child is reached through its parent.
     for (auto it = subtree.rbegin(); it != subtree.rend(); ++it) {
         SceneObject* o = *it;
@@ -372,14 +384,14 @@ SceneObject* Runtime::RegisterTemplate(const std::string& name, Recipe recipe) {
     recipes_[name] = recipe;
     recipe(*obj);
     auto old = templates_.find(name);
-    if (old != templates_.end()) Destroy(old->second);
-    templates_[name] = obj;
+    if (old != templates_.end()) Destroy(old->second.Get());
+    templates_[name] = Ref<SceneObject>(obj);
     return obj;
 }
 
 SceneObject* Runtime::GetTemplate(std::string_view name) const {
     auto it = templates_.find(name);
-    return it == templates_.end() ? nullptr : it->second;
+    return it == templates_.end() ? nullptr : it->second.Get();
 }
 
 SceneObject* Runtime::Instantiate(const SceneObject* templ, Transform* parent) {
@@ -436,6 +448,10 @@ void Runtime::LoadSceneNow(int buildIndex) {
         Log::Error("Scene with build index " + std::to_string(buildIndex) + " is not registered.");
         return;
     }
+    if (inFrame_ > 0 || batchDepth_ > 0 || loadingScene_) {
+        pendingScene_ = buildIndex;
+        return;
+    }
     DoSceneLoad(buildIndex);
 }
 
@@ -446,6 +462,7 @@ const std::string& Runtime::activeSceneName() const {
 }
 
 void Runtime::DoSceneLoad(int buildIndex) {
+    loadingScene_ = true;
     std::vector<Ref<SceneObject>> roots;
     for (const auto& o : objects_)
         if (o->scene_ >= 0 && !o->transform_.parent_) roots.emplace_back(o.get());
@@ -456,6 +473,7 @@ void Runtime::DoSceneLoad(int buildIndex) {
     BeginBatch();
     scenes_.at(buildIndex).recipe();
     EndBatch();
+    loadingScene_ = false;
 }
 
 // ---------------------------------------------------------------- notices

@@ -120,8 +120,10 @@ public:
     // --- scenes
     // A scene is a recipe that creates its objects; it runs inside one batch.
     void RegisterScene(int buildIndex, std::string name, std::function<void()> recipe);
-    // Requested: happens at the end of the current frame (or at once when no frame runs).
+    // Requested: happens at the end of the current frame (or of the next one when no frame runs).
     void LoadScene(int buildIndex);
+    // At once between frames; inside a frame or a scene build it is a request like LoadScene, since
+    // the objects being stepped or built cannot be freed under their callers.
     void LoadSceneNow(int buildIndex);
     int activeScene() const { return activeScene_; }
     const std::string& activeSceneName() const;
@@ -206,8 +208,9 @@ private:
     size_t deadComponents_ = 0;
     std::vector<Ref<Component>> pendingWake_;
     int batchDepth_ = 0;
-    std::vector<SceneObject*> destroyQueue_;
-    std::vector<Component*> componentDestroyQueue_;
+    // Handles: a queued target may be freed before its request is served (a scene load, a parent).
+    std::vector<Ref<SceneObject>> destroyQueue_;
+    std::vector<Ref<Component>> componentDestroyQueue_;
     struct TimedDestroy {
         Ref<SceneObject> target;
         double due;
@@ -225,7 +228,7 @@ private:
     std::vector<size_t> dueScratch_;
     uint64_t invokeSeq_ = 0;
 
-    std::map<std::string, SceneObject*, std::less<>> templates_;
+    std::map<std::string, Ref<SceneObject>, std::less<>> templates_;
     std::map<std::string, Recipe, std::less<>> recipes_;
     struct SceneEntry {
         std::string name;
@@ -234,6 +237,7 @@ private:
     std::map<int, SceneEntry> scenes_;
     int activeScene_ = 0;
     int pendingScene_ = -1;
+    bool loadingScene_ = false;
     int inFrame_ = 0;
     bool quitting_ = false;
 

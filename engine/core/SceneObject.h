@@ -221,6 +221,7 @@ private:
     bool activeSelf_ = true;
     bool activeInHierarchy_ = true;
     bool destroyRequested_ = false;
+    bool tearingDown_ = false; // being freed by the runtime right now
     int scene_ = kNoScene;
     size_t slot_ = 0; // index in the runtime's object list
     std::shared_ptr<CancelState> destroyCancel_;

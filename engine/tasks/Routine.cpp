@@ -37,26 +37,33 @@ std::suspend_always Routine::promise_type::yield_value(Routine child) {
     return {};
 }
 
+namespace {
+void LogFailure(const std::string& where, std::exception_ptr err) {
+    try {
+        std::rethrow_exception(err);
+    } catch (const std::exception& e) {
+        Log::Error("Exception in " + where + ": " + e.what());
+    } catch (...) {
+        Log::Error("Exception in " + where + ".");
+    }
+}
+} // namespace
+
 bool RoutineState::Resume() {
     if (done) return false;
+    resumedFrame = Runtime::Current().time().frameCount;
     routine.handle.resume();
     if (routine.handle.done()) {
         done = true;
-        if (auto err = routine.handle.promise().error) {
-            try {
-                std::rethrow_exception(err);
-            } catch (const std::exception& e) {
-                Log::Error(std::string("Exception in a routine: ") + e.what());
-            } catch (...) {
-                Log::Error("Exception in a routine.");
-            }
-        }
+        if (auto err = routine.handle.promise().error) LogFailure("a routine", err);
     }
     return !done;
 }
 
 bool RoutineState::Step() {
     if (done) return false;
+    const TimeState& t = Runtime::Current().time();
+    if (t.frameCount <= resumedFrame) return true;
     auto& p = routine.handle.promise();
     if (p.nested) {
         if (!p.nested->done) p.nested->Step();
@@ -64,16 +71,22 @@ bool RoutineState::Step() {
         p.nested.reset();
         return Resume();
     }
-    const TimeState& t = Runtime::Current().time();
     bool due = true;
-    if (auto* w = std::get_if<WaitForSeconds>(&p.wait))
-        due = t.time - p.waitStart >= w->seconds - 1e-9;
-    else if (auto* r = std::get_if<WaitForSecondsRealtime>(&p.wait))
-        due = t.realtimeSinceStartup - p.waitStart >= r->seconds - 1e-9;
-    else if (auto* u = std::get_if<WaitUntil>(&p.wait))
-        due = u->predicate();
-    else if (auto* wh = std::get_if<WaitWhile>(&p.wait))
-        due = !wh->predicate();
+    try {
+        if (auto* w = std::get_if<WaitForSeconds>(&p.wait))
+            due = t.time - p.waitStart >= w->seconds - 1e-9;
+        else if (auto* r = std::get_if<WaitForSecondsRealtime>(&p.wait))
+            due = t.realtimeSinceStartup - p.waitStart >= r->seconds - 1e-9;
+        else if (auto* u = std::get_if<WaitUntil>(&p.wait))
+            due = u->predicate();
+        else if (auto* wh = std::get_if<WaitWhile>(&p.wait))
+            due = !wh->predicate();
+    } catch (...) {
+        // A failing condition ends the routine like a failure in its body; the frame goes on.
+        LogFailure("a wait condition", std::current_exception());
+        done = true;
+        return false;
+    }
     return due ? Resume() : true;
 }
 

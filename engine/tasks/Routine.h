@@ -70,6 +70,8 @@ struct RoutineState {
     explicit RoutineState(Routine r) : routine(std::move(r)) {}
     Routine routine;
     bool done = false;
+    // The frame it last ran in: a wait never ends in the frame that began it.
+    int resumedFrame = -1;
     // Resumes to the next yield; false once finished or failed.
     bool Resume();
     // One frame's step: waits, steps the nested routine, resumes when due.

@@ -149,6 +149,10 @@ void TaskScheduler::Tick() {
                     Log::Error(std::string("Exception in a wait condition: ") + ex.what());
                     e.wait->cancelled = true;
                     due = true;
+                } catch (...) {
+                    Log::Error("Exception in a wait condition.");
+                    e.wait->cancelled = true;
+                    due = true;
                 }
                 break;
             }

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -121,9 +122,13 @@ public:
 
     bool await_ready() const { return IsCompleted(); }
     void await_suspend(std::coroutine_handle<> h) { state_->waiters.push_back(h); }
+    // Every awaiter (and Result()) reads the same value, so it is copied out where it can be.
     T await_resume() {
         state_->Rethrow();
-        return std::move(*state_->value);
+        if constexpr (std::is_copy_constructible_v<T>)
+            return *state_->value;
+        else
+            return std::move(*state_->value);
     }
     const std::shared_ptr<detail::TaskState<T>>& state() const { return state_; }
 

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Runtime.h"
@@ -60,8 +63,8 @@ TEST_F(CoreTest, LifecycleRunsInOrderAcrossFrames) {
     runtime().Destroy(a);
     EXPECT_EQ(calls, (std::vector<std::string>{"a:OnDisable", "a:OnEnable", "a:Update"}));
     Frames(1); // the destruction takes effect at the end of this frame, after its update
-    EXPECT_EQ(calls, (std::vector<std::string>{"a:OnDisable", "a:OnEnable", "a:Update", "a:Update", "a:OnDisable",
-                                               "a:OnDestroy"}));
+    EXPECT_EQ(calls, (std::vector<std::string>{"a:OnDisable", "a:OnEnable", "a:Update", "a:Update",
+                                               "a:OnDisable", "a:OnDestroy"}));
 }
 
 TEST_F(CoreTest, BatchWakesInCreationOrderAndStartsBeforeFirstUpdate) {
@@ -73,8 +76,8 @@ TEST_F(CoreTest, BatchWakesInCreationOrderAndStartsBeforeFirstUpdate) {
     EXPECT_TRUE(calls.empty());
     runtime().EndBatch();
     Frames(1);
-    EXPECT_EQ(calls, (std::vector<std::string>{"a:Awake", "a:OnEnable", "b:Awake", "b:OnEnable", "a:Start", "b:Start",
-                                               "a:Update", "b:Update"}));
+    EXPECT_EQ(calls, (std::vector<std::string>{"a:Awake", "a:OnEnable", "b:Awake", "b:OnEnable", "a:Start",
+                                               "b:Start", "a:Update", "b:Update"}));
 }
 
 TEST_F(CoreTest, InactiveObjectWakesOnFirstActivation) {
@@ -290,4 +293,140 @@ TEST_F(CoreTest, CopyOfAnInactiveTemplateStartsInactive) {
     EXPECT_TRUE(calls.empty());
     copy->SetActive(true);
     EXPECT_EQ(calls, (std::vector<std::string>{"h:Awake", "h:OnEnable"}));
+}
+
+// ---------------------------------------------------------------- teardown edge cases
+
+namespace {
+// Runs what a test hangs on its steps; hooks set after AddComponent apply from the next call on.
+struct Hooks : Component {
+    KELO_TYPE(Hooks)
+    std::function<void()> update, onDisable, onDestroy;
+    int updates = 0;
+    void Update() override {
+        updates++;
+        if (update) update();
+    }
+    void OnDisable() override {
+        if (onDisable) onDisable();
+    }
+    void OnDestroy() override {
+        if (onDestroy) onDestroy();
+    }
+};
+} // namespace
+
+TEST_F(CoreTest, DestroyRequestsWhoseTargetIsFreedFirstAreHarmless) {
+    // Each case leaves a destroy request whose target is freed before the request is served;
+    // the request must then read as empty (under ASan a freed target would be touched).
+    runtime().RegisterScene(1, "Next", [] {});
+    struct Case {
+        const char* name;
+        std::function<void(SceneObject* o)> arrange; // o carries a Hooks and a Recorder
+    } cases[] = {
+        {"an object and a component pending, then the scene is loaded at once",
+         [&](SceneObject* o) {
+             runtime().Destroy(Make("Pending"));
+             runtime().Destroy(o->GetComponent<Recorder>());
+             runtime().LoadSceneNow(1);
+         }},
+        {"a destroy notice asks to remove a sibling component",
+         [&](SceneObject* o) {
+             auto* rec = o->GetComponent<Recorder>();
+             o->GetComponent<Hooks>()->onDestroy = [rec] { Runtime::Current().Destroy(rec); };
+             runtime().Destroy(o);
+             Frames(1);
+         }},
+        {"a destroy notice at a scene load asks to destroy another root",
+         [&](SceneObject* o) {
+             Ref<SceneObject> other(Make("Other")); // made after o, so torn down after it
+             o->GetComponent<Hooks>()->onDestroy = [other] { Runtime::Current().Destroy(other.Get()); };
+             runtime().LoadScene(1);
+             Frames(1);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        runtime().LoadSceneNow(1); // a clean scene each time
+        SceneObject* o = Make("O");
+        o->AddComponent<Hooks>();
+        AddRecorder(o, "x");
+        Ref<SceneObject> ho(o);
+        c.arrange(o);
+        Frames(2);
+        EXPECT_FALSE(ho);
+        EXPECT_EQ(runtime().objectCount(), 0u);
+    }
+}
+
+TEST_F(CoreTest, ObjectsHungUnderADyingObjectByItsNoticesGoWithIt) {
+    auto* p = Make("P");
+    auto* keep = Make("Keep");
+    auto* moved = Make("Moved", &p->transform());
+    auto* hooks = p->AddComponent<Hooks>();
+    Ref<SceneObject> spark;
+    // A child made in the destroy notice, and one moved out to a surviving parent in the disable notice.
+    hooks->onDestroy = [&] {
+        spark = Ref<SceneObject>(Runtime::Current().CreateObject("Spark", &p->transform()));
+    };
+    hooks->onDisable = [&] { moved->transform().SetParent(&keep->transform()); };
+    Ref<SceneObject> hp(p), hm(moved);
+    runtime().Destroy(p);
+    Frames(1);
+    EXPECT_FALSE(hp);
+    EXPECT_FALSE(spark) << "a child made under a dying parent goes with it";
+    EXPECT_FALSE(hm) << "it was in the subtree when the destruction took effect";
+    EXPECT_EQ(keep->transform().childCount(), 0) << "no freed child is left in a surviving parent";
+    EXPECT_EQ(runtime().objectCount(), 1u);
+}
+
+TEST_F(CoreTest, LoadSceneNowInsideAFrameOrASceneBuildWaitsForTheEndOfTheFrame) {
+    int builtTwo = 0;
+    bool chain = true;
+    runtime().RegisterScene(1, "One", [&] {
+        SceneObject* o = Make("One");
+        if (std::exchange(chain, false)) runtime().LoadSceneNow(2); // while this scene is still being built
+        o->AddComponent<Recorder>()->tag = "one";
+    });
+    runtime().RegisterScene(2, "Two", [&] {
+        builtTwo++;
+        AddRecorder(Make("Two"), "two");
+    });
+    runtime().LoadSceneNow(1);
+    EXPECT_EQ(runtime().activeScene(), 1);
+    ASSERT_NE(runtime().Find("One"), nullptr);
+    Frames(1);
+    EXPECT_EQ(runtime().activeScene(), 2);
+    EXPECT_EQ(builtTwo, 1);
+
+    // From a per-frame step: the objects that follow still take this frame's step.
+    SceneObject* keep = Make("Keep");
+    runtime().DontDestroyOnLoad(keep);
+    SceneObject* a = Make("A");
+    auto* loader = a->AddComponent<Hooks>();
+    int laterUpdates = 0;
+    Make("B")->AddComponent<Hooks>()->update = [&] { laterUpdates++; };
+    auto* kept = keep->AddComponent<Hooks>();
+    Frames(1);
+    loader->update = [&] { runtime().LoadSceneNow(1); };
+    Frames(1);
+    EXPECT_EQ(laterUpdates, 2) << "alive until the end of the frame";
+    EXPECT_EQ(kept->updates, 2) << "stepped once per frame";
+    EXPECT_EQ(runtime().activeScene(), 1);
+    EXPECT_EQ(runtime().Find("A"), nullptr);
+}
+
+TEST_F(CoreTest, ADestroyedTemplateReadsAsGone) {
+    SceneObject* t =
+        runtime().RegisterTemplate("T", [](SceneObject& root) { root.AddComponent<Recorder>(); });
+    runtime().Destroy(t);
+    Frames(1);
+    EXPECT_EQ(runtime().GetTemplate("T"), nullptr);
+    EXPECT_EQ(runtime().Instantiate(runtime().GetTemplate("T")), nullptr);
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "null"));
+    // Registering the name again replaces the gone one without touching it.
+    SceneObject* again = runtime().RegisterTemplate("T", [](SceneObject&) {});
+    Frames(1);
+    EXPECT_EQ(runtime().GetTemplate("T"), again);
+    EXPECT_NE(runtime().Instantiate(again), nullptr);
 }

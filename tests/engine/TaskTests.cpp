@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Runtime.h"
@@ -41,7 +43,7 @@ TEST_F(TaskTest, WaitsResumeOnTheFirstFrameThatReachesTheirTime) {
         float timeScale;
         int frames;
     } cases[] = {
-        {0, WaitClock::Scaled, 1, 1},    {16, WaitClock::Scaled, 1, 1},   {17, WaitClock::Scaled, 1, 2},
+        {0, WaitClock::Scaled, 1, 1},    {16, WaitClock::Scaled, 1, 1},    {17, WaitClock::Scaled, 1, 2},
         {100, WaitClock::Scaled, 1, 6},  {1000, WaitClock::Scaled, 1, 60}, {100, WaitClock::Scaled, 0.5f, 12},
         {100, WaitClock::Real, 0.5f, 6}, {100, WaitClock::Unscaled, 0, 6},
     };
@@ -55,7 +57,8 @@ TEST_F(TaskTest, WaitsResumeOnTheFirstFrameThatReachesTheirTime) {
         };
         const int start = Time::frameCount();
         body().Forget();
-        for (int i = 0; i < 200 && resumedAt < 0; i++) rt2.Step();
+        for (int i = 0; i < 200 && resumedAt < 0; i++)
+            rt2.Step();
         EXPECT_EQ(resumedAt - start, c.frames) << c.ms << " ms";
     }
 }
@@ -130,7 +133,8 @@ TEST_F(TaskTest, ForgottenFailureIsLoggedAndAwaitedFailureReachesTheAwaiter) {
 TEST_F(TaskTest, SuspendedTasksAreFreedWithTheRuntime) {
     // Under the sanitizers this would report a leak if frames outlived their runtime.
     auto forever = []() -> Task<> { co_await Tasks::WaitUntil([] { return false; }); };
-    for (int i = 0; i < 3; i++) forever().Forget();
+    for (int i = 0; i < 3; i++)
+        forever().Forget();
     Frames(1);
     rt.reset();
     SUCCEED();
@@ -164,7 +168,8 @@ TEST_F(TaskTest, RoutinesStepOncePerFrameWithNestedAndRealTimeWaits) {
     Time::SetTimeScale(0.5f); // real-time waits ignore it
     w->StartCoroutine(w->Walk());
     Frames(20);
-    EXPECT_EQ(w->steps, (std::vector<std::string>{"start@0", "frame@1", "inner", "inner done", "back@7", "end@13"}));
+    EXPECT_EQ(w->steps,
+              (std::vector<std::string>{"start@0", "frame@1", "inner", "inner done", "back@7", "end@13"}));
 }
 
 TEST_F(TaskTest, RoutinesStopOnDeactivationAndAreNotResumed) {
@@ -184,5 +189,105 @@ TEST_F(TaskTest, RoutinesStopOnDeactivationAndAreNotResumed) {
     w->StartCoroutine(w->Walk());
     w->StopAllCoroutines();
     Frames(5);
+    EXPECT_EQ(runtime().routines().running(), 0u);
+}
+
+namespace {
+// Starts its routine from wherever the test says; the routine notes the frame of each step.
+struct Starter : Component {
+    KELO_TYPE(Starter)
+    enum From { FromStart, FromUpdate, FromDelayedCall, FromTask } from = FromStart;
+    std::vector<int> frames;
+    bool started = false;
+    Routine Run(bool zeroWait) {
+        frames.push_back(Time::frameCount());
+        if (zeroWait)
+            co_yield WaitForSeconds{0};
+        else
+            co_yield nullptr;
+        frames.push_back(Time::frameCount());
+    }
+    void Go() {
+        if (!std::exchange(started, true)) StartCoroutine(Run(zero));
+    }
+    bool zero = false;
+    void Awake() override {
+        BindInvokable("Go", [this] { Go(); });
+    }
+    void Start() override {
+        if (from == FromStart) Go();
+        if (from == FromDelayedCall) Invoke("Go", 0);
+        if (from == FromTask) GoNextFrame().Forget();
+    }
+    Task<> GoNextFrame() {
+        co_await Tasks::NextFrame();
+        Go();
+    }
+    void Update() override {
+        if (from == FromUpdate) Go();
+    }
+};
+} // namespace
+
+TEST_F(TaskTest, ARoutineStartedDuringAFrameTakesItsFirstWaitInTheNextFrame) {
+    // Started before the routine phase (a start, a step, a delayed call, a task resumption), a
+    // one-frame wait must not end in the same frame's routine phase.
+    for (auto from : {Starter::FromStart, Starter::FromUpdate, Starter::FromDelayedCall, Starter::FromTask})
+        for (bool zero : {false, true}) {
+            SCOPED_TRACE(testing::Message()
+                         << "from " << from << (zero ? ", zero-second wait" : ", next frame"));
+            runtime().BeginBatch();
+            auto* s = Make("S")->AddComponent<Starter>();
+            s->from = from;
+            s->zero = zero;
+            runtime().EndBatch();
+            Frames(4);
+            ASSERT_EQ(s->frames.size(), 2u);
+            EXPECT_EQ(s->frames[1], s->frames[0] + 1);
+        }
+}
+
+TEST_F(TaskTest, ATaskResultReadsTheSameForEveryAwaiter) {
+    auto fetch = []() -> Task<std::string> {
+        co_await Tasks::NextFrame();
+        co_return std::string("a text longer than the small buffer");
+    };
+    Task<std::string> shared = fetch();
+    std::vector<std::string> got;
+    auto reader = [&]() -> Task<> { got.push_back(co_await shared); };
+    Task<> r1 = reader(), r2 = reader();
+    Frames(1);
+    got.push_back(shared.Result());
+    EXPECT_EQ(got, std::vector<std::string>(3, "a text longer than the small buffer"));
+}
+
+TEST_F(TaskTest, AFailingWaitConditionIsLoggedAndTheFrameGoesOn) {
+    // Like a failure in a body: logged, the routine or task ends, other work keeps running.
+    auto* w = Make("W")->AddComponent<Walker>();
+    auto throwsUntil = [&]() -> Routine {
+        co_yield WaitUntil{[]() -> bool { throw std::runtime_error("until broke"); }};
+        w->steps.push_back("past until");
+    };
+    auto throwsWhile = [&]() -> Routine {
+        co_yield WaitWhile{[]() -> bool { throw 7; }};
+        w->steps.push_back("past while");
+    };
+    auto throwsInTask = [&]() -> Task<> {
+        co_await Tasks::WaitUntil([]() -> bool { throw 7; });
+        w->steps.push_back("past task wait");
+    };
+    w->StartCoroutine(throwsUntil());
+    w->StartCoroutine(throwsWhile());
+    throwsInTask().Forget();
+    RoutineHandle walk = w->StartCoroutine(w->Walk());
+    EXPECT_NO_THROW(Frames(20));
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "until broke"));
+    EXPECT_EQ(log.Count(LogLevel::Error), 3);
+    EXPECT_FALSE(walk.IsRunning());
+    EXPECT_EQ(w->steps.back().rfind("end@", 0), 0u) << "the other routine ran to its end";
+    EXPECT_EQ(std::count(w->steps.begin(), w->steps.end(), "past until") +
+                  std::count(w->steps.begin(), w->steps.end(), "past while") +
+                  std::count(w->steps.begin(), w->steps.end(), "past task wait"),
+              0);
     EXPECT_EQ(runtime().routines().running(), 0u);
 }
