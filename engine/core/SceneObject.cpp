@@ -124,8 +124,9 @@ const std::string& Component::name() const {
     return owner_->name();
 }
 
+// A template's components are data: never active, whatever their flags say.
 bool Component::isActiveAndEnabled() const {
-    return enabled_ && owner_ && owner_->activeInHierarchy();
+    return enabled_ && owner_ && !owner_->IsTemplate() && owner_->activeInHierarchy();
 }
 
 void Component::SetEnabled(bool on) {

@@ -107,8 +107,7 @@ bool Raycast(const Ray& ray, RaycastHit* hit, float maxDistance) {
     float bestDistance = maxDistance;
     Vector3 bestNormal{};
     for (Collider* c : RuntimeState<ColliderList>().items) {
-        const SceneObject& o = c->gameObject();
-        if (!c->enabled() || o.IsTemplate() || !o.activeInHierarchy()) continue;
+        if (!c->isActiveAndEnabled()) continue;
         float d;
         Vector3 n;
         if (c->IntersectRay(ray, d, n) && (d < bestDistance || (!best && d <= bestDistance))) {

@@ -71,7 +71,7 @@ void Animator::AddTransition(std::string trigger, AnimationClipPtr state) {
 }
 
 void Animator::SetTrigger(std::string_view name) {
-    const bool running = isActiveAndEnabled() && !gameObject().IsTemplate();
+    const bool running = isActiveAndEnabled();
     triggers_.push_back({std::string(name), running, Time::frameCount()});
     if (!running) return;
     lastTaken_ = static_cast<int>(triggers_.size()) - 1;

@@ -13,8 +13,7 @@ struct CameraList {
 };
 
 bool Usable(const Camera* c) {
-    const SceneObject& o = c->gameObject();
-    return c->enabled() && !o.IsTemplate() && o.activeInHierarchy();
+    return c->isActiveAndEnabled();
 }
 
 } // namespace

@@ -69,8 +69,7 @@ bool ParticleSystem::IsAlive() const {
 }
 
 bool ParticleSystem::isVisible() const {
-    const SceneObject& o = gameObject();
-    return enabled() && !o.IsTemplate() && o.activeInHierarchy();
+    return isActiveAndEnabled();
 }
 
 size_t ParticleSystem::GetParticles(std::span<ParticleView> out) const {

@@ -49,8 +49,7 @@ const std::vector<Renderer*>& Renderer::All() {
 }
 
 bool Renderer::isVisible() const {
-    const SceneObject& o = gameObject();
-    return enabled() && !o.IsTemplate() && o.activeInHierarchy();
+    return isActiveAndEnabled();
 }
 
 WorldPose Renderer::worldPose() const {

@@ -36,6 +36,9 @@ struct Routine {
     struct promise_type;
     using Handle = std::coroutine_handle<promise_type>;
     struct promise_type {
+        // A routine only yields; awaiting a task inside one would let the task scheduler resume a
+        // frame that the routine scheduler owns.
+        template <class U> void await_transform(U&&) = delete;
         std::variant<std::monostate, WaitForSeconds, WaitForSecondsRealtime, WaitUntil, WaitWhile> wait;
         std::shared_ptr<RoutineState> nested;
         double waitStart = 0;

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -116,6 +117,7 @@ public:
     }
     // Only valid once completed without a failure.
     T& Result() {
+        if (!state_) throw std::logic_error("Reading the result of a task that was never started.");
         state_->Rethrow();
         return *state_->value;
     }
@@ -124,6 +126,7 @@ public:
     void await_suspend(std::coroutine_handle<> h) { state_->waiters.push_back(h); }
     // Every awaiter (and Result()) reads the same value, so it is copied out where it can be.
     T await_resume() {
+        if (!state_) throw std::logic_error("Awaiting a task that was never started.");
         state_->Rethrow();
         if constexpr (std::is_copy_constructible_v<T>)
             return *state_->value;
