@@ -7,7 +7,9 @@
 
 namespace bench {
 inline std::atomic<long> g_allocations{0};
-inline long AllocCount() { return g_allocations.load(std::memory_order_relaxed); }
+inline long AllocCount() {
+    return g_allocations.load(std::memory_order_relaxed);
+}
 
 // Runs `frame` once per benchmark iteration and reports the heap allocations per frame.
 template <class State, class F> void MeasureFrames(State& state, F&& frame) {
@@ -18,7 +20,8 @@ template <class State, class F> void MeasureFrames(State& state, F&& frame) {
         frames++;
     }
     const long allocs = AllocCount() - before;
-    state.counters["allocs_per_frame"] = frames ? static_cast<double>(allocs) / static_cast<double>(frames) : 0.0;
+    state.counters["allocs_per_frame"] =
+        frames ? static_cast<double>(allocs) / static_cast<double>(frames) : 0.0;
 }
 } // namespace bench
 
@@ -31,6 +34,10 @@ void* operator new(std::size_t n) {
     if (void* p = std::malloc(n ? n : 1)) return p;
     throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
 #pragma GCC diagnostic pop

@@ -12,7 +12,9 @@ namespace {
 struct Spinner : engine::Component {
     KELO_TYPE(Spinner)
     float angle = 0;
-    void Awake() override { BindInvokable("Later", [this] { angle = 0; }); }
+    void Awake() override {
+        BindInvokable("Later", [this] { angle = 0; });
+    }
     void Update() override {
         angle += 90.0f * engine::Time::deltaTime();
         transform().SetLocalPosition({angle * 0.001f, 0, 0});
@@ -20,7 +22,8 @@ struct Spinner : engine::Component {
 };
 
 engine::Task<> Waiter() {
-    for (;;) co_await engine::Tasks::Delay(3600 * 1000);
+    for (;;)
+        co_await engine::Tasks::Delay(3600 * 1000);
 }
 
 void BM_SteadyFrame(benchmark::State& state) {
@@ -31,8 +34,10 @@ void BM_SteadyFrame(benchmark::State& state) {
         auto* o = rt.CreateObject("Spinner");
         spinners.push_back(o->AddComponent<Spinner>());
     }
-    for (int i = 0; i < 500; i++) spinners[static_cast<size_t>(i)]->Invoke("Later", 3600.0f);
-    for (int i = 0; i < 500; i++) Waiter().Forget();
+    for (int i = 0; i < 500; i++)
+        spinners[static_cast<size_t>(i)]->Invoke("Later", 3600.0f);
+    for (int i = 0; i < 500; i++)
+        Waiter().Forget();
     rt.StepFrames(10); // starts run, buffers reach their size
     bench::MeasureFrames(state, [&] { rt.Step(); });
     state.counters["objects"] = 2000;

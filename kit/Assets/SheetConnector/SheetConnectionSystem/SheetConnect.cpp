@@ -9,8 +9,8 @@
 #include "engine/core/AssetPath.h"
 #include "engine/core/Culture.h"
 #include "engine/core/Log.h"
-#include "engine/core/Text.h"
 #include "engine/core/Runtime.h"
+#include "engine/core/Text.h"
 #include "engine/json/Json.h"
 #include "engine/web/Web.h"
 
