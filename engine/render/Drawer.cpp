@@ -27,6 +27,7 @@
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/Particles.h"
+#include "engine/render/Raster.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Gui.h"
@@ -514,25 +515,54 @@ void Drawer::Impl::DrawWorld(const View& view) {
     }
     std::sort(order.begin(), order.end());
 
-    // Painter's order, in runs of one blend mode: opaque triangles overwrite, translucent ones blend.
+    // Painter's order. Opaque triangles are filled straight into the picture; translucent ones (and any
+    // too far out for the filler) go through the renderer in runs of one blend mode. Each side lands
+    // what the other has queued before it touches the pixels, so the order holds.
     vertices.clear();
     bool blended = false;
+    bool queued = true; // the clear
+    bool locked = false;
+    PixelRows rows;
     auto flush = [&] {
         if (vertices.empty()) return;
         SDL_SetRenderDrawBlendMode(renderer, blended ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
         SDL_RenderGeometry(renderer, nullptr, vertices.data(), static_cast<int>(vertices.size()), nullptr, 0);
         vertices.clear();
     };
+    const auto unlock = [&] {
+        if (locked && SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
+        locked = false;
+    };
     for (const uint64_t key : order) {
         const Tri& t = tris[key & 0xffffffffu];
         const bool translucent = t.color.a < 255;
+        if (!translucent && RasterFits(t.p)) {
+            if (queued) {
+                flush();
+                SDL_RenderFlush(renderer);
+                queued = false;
+            }
+            // A surface that cannot be locked leaves the triangle to the renderer.
+            if (!locked && !(SDL_MUSTLOCK(target) && SDL_LockSurface(target) != 0)) {
+                locked = true;
+                rows = {target->pixels, target->pitch, target->w, target->h};
+            }
+            if (locked) {
+                FillFlatTriangle(rows, t.p,
+                                 SDL_MapRGBA(target->format, t.color.r, t.color.g, t.color.b, 255));
+                continue;
+            }
+        }
+        unlock();
         if (translucent != blended) {
             flush();
             blended = translucent;
         }
         for (const SDL_FPoint& p : t.p)
             vertices.push_back({p, t.color, {0, 0}});
+        queued = true;
     }
+    unlock();
     flush();
     stats.triangles = static_cast<int>(order.size());
 }

@@ -2,7 +2,9 @@
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -16,6 +18,7 @@
 #include "engine/render/Drawer.h"
 #include "engine/render/Material.h"
 #include "engine/render/Particles.h"
+#include "engine/render/Raster.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
@@ -240,6 +243,231 @@ TEST_F(DrawerTest, DissolveFadesTheMeshTowardsTheBackground) {
         }
         previousRed = c.r;
     }
+}
+
+TEST_F(DrawerTest, OpaqueAndTranslucentTrianglesKeepTheirDepthOrder) {
+    struct Case {
+        const char* what;
+        float nearAlpha, farAlpha;
+        bool nearShowsAlone; // the near box's colour covers the far one's completely
+    };
+    const Case cases[] = {
+        {"opaque over translucent", 1.0f, 0.5f, true},
+        {"translucent over opaque", 0.5f, 1.0f, false},
+        {"translucent over translucent", 0.5f, 0.5f, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Renderer* farBox = Shape("Far", MeshShape::Box, {0.5f, 0, 1}, {1, 0, 0, c.farAlpha});
+        Renderer* nearBox = Shape("Near", MeshShape::Box, {0, 0, -1}, {0, 1, 0, c.nearAlpha});
+        Draw();
+        const Color overlap = PixelAtWorld({0.25f, 0, 0});
+        EXPECT_GT(overlap.g, 0.15f) << Show(overlap);
+        if (c.nearShowsAlone)
+            EXPECT_LT(overlap.r, 0.02f) << Show(overlap);
+        else
+            EXPECT_GT(overlap.r, 0.1f) << "the far box shows through: " << Show(overlap);
+        farBox->gameObject().SetActive(false);
+        nearBox->gameObject().SetActive(false);
+    }
+}
+
+// A solid outline on the screen (origin bottom-left, y up): corners in either winding.
+using Outline = std::vector<Vector2>;
+
+// How far a point lies inside a convex outline: the least distance to its edges, negative outside.
+float DepthInside(const Outline& outline, Vector2 q) {
+    float area = 0;
+    for (size_t i = 0; i < outline.size(); i++) {
+        const Vector2 a = outline[i], b = outline[(i + 1) % outline.size()];
+        area += a.x * b.y - b.x * a.y;
+    }
+    float depth = 1e30f;
+    for (size_t i = 0; i < outline.size(); i++) {
+        const Vector2 a = outline[i], b = outline[(i + 1) % outline.size()];
+        const Vector2 e = b - a;
+        const float d = (e.x * (q.y - a.y) - e.y * (q.x - a.x)) / e.magnitude();
+        depth = std::min(depth, area > 0 ? d : -d);
+    }
+    return depth;
+}
+
+TEST_F(DrawerTest, MeshesLeaveNoCrackBetweenTheirTrianglesAndClipAtThePictureEdges) {
+    // Pixels whose centres lie more than `inset` pixels inside the outline and that show `colour`.
+    const auto countInside = [&](const Outline& outline, float inset, Color colour) {
+        int count = 0;
+        for (int y = 0; y < drawer->height(); y++)
+            for (int x = 0; x < drawer->width(); x++) {
+                const Vector2 centre{static_cast<float>(x) + 0.5f,
+                                     static_cast<float>(drawer->height() - y) - 0.5f};
+                if (DepthInside(outline, centre) > inset && drawer->ReadPixel(x, y) == colour) count++;
+            }
+        return count;
+    };
+    const auto screen = [&](Vector3 world) {
+        const Vector3 s = camera->WorldToScreenPoint(world);
+        return Vector2{s.x, s.y};
+    };
+
+    // Quads of two triangles, their shared diagonal at many slopes: inside, one flat colour and no
+    // background at all.
+    for (const float roll : {0.0f, 7.0f, 30.0f, 45.0f, 63.4f, 100.0f}) {
+        SCOPED_TRACE(roll);
+        Renderer* quad = Shape("Quad", MeshShape::Quad, {0.13f, -0.21f, 0}, kRed, {3, 2, 1});
+        quad->transform().SetEulerAngles({0, 0, roll});
+        Draw();
+        const Quaternion q = quad->transform().rotation();
+        Outline outline;
+        for (const Vector2 c : {Vector2(-1.5f, -1), Vector2(1.5f, -1), Vector2(1.5f, 1), Vector2(-1.5f, 1)})
+            outline.push_back(screen(Vector3(0.13f, -0.21f, 0) + q * Vector3(c.x, c.y, 0)));
+        const Color fill = PixelAtWorld({0.13f, -0.21f, 0});
+        ASSERT_TRUE(IsShadedRed(fill)) << Show(fill);
+        EXPECT_EQ(countInside(outline, 1.0f, kBackground), 0) << "cracks";
+        int inside = 0;
+        for (int y = 0; y < kHeight; y++)
+            for (int x = 0; x < kWidth; x++)
+                if (DepthInside(outline, {static_cast<float>(x) + 0.5f,
+                                          static_cast<float>(kHeight - y) - 0.5f}) > 1.0f)
+                    inside++;
+        EXPECT_EQ(countInside(outline, 1.0f, fill), inside) << "one colour all over";
+        EXPECT_EQ(countInside(outline, -1.0f, fill), countInside(outline, -1e9f, fill)) << "nothing outside";
+        quad->gameObject().SetActive(false);
+    }
+
+    // A sphere's many facets, shaded apart: the background shows nowhere inside its outline.
+    {
+        Renderer* ball = Shape("Ball", MeshShape::Sphere, {-0.4f, 0.7f, 0}, kRed, {4, 4, 4});
+        ball->transform().SetEulerAngles({20, 35, 10});
+        Draw();
+        Outline disc;
+        for (int i = 0; i < 64; i++) {
+            const float a = static_cast<float>(i) * 2 * kPi / 64;
+            disc.push_back(screen({-0.4f + 1.8f * std::cos(a), 0.7f + 1.8f * std::sin(a), 0}));
+        }
+        EXPECT_EQ(countInside(disc, 0.0f, kBackground), 0) << "cracks between the facets";
+        ball->gameObject().SetActive(false);
+    }
+
+    // Shapes reaching past the picture's edges are cut at them, even ones far larger than the picture.
+    // Ones too far out for the direct fill go to the renderer, which leaves such sizes out: no crash.
+    struct Clip {
+        const char* what;
+        Vector3 position;
+        Vector3 size;
+        Vector2 corner; // a picture corner it covers (pixel)
+        bool shows = true;
+    };
+    const Clip clips[] = {
+        {"over the top-left corner", {-2.8f, 5, 0}, {1, 1, 1}, {0, 0}},
+        {"over the bottom-right corner", {2.8f, -5, 0}, {1, 1, 1}, {kWidth - 1, kHeight - 1}},
+        {"far larger than the picture", {0, 0, 0}, {400, 400, 400}, {kWidth - 1, 0}},
+        {"beyond the direct fill's reach", {0, 0, 0}, {1e5f, 1e5f, 1}, {0, kHeight - 1}, false},
+    };
+    for (const Clip& c : clips) {
+        SCOPED_TRACE(c.what);
+        Renderer* r = Shape(c.what, MeshShape::Quad, c.position, kRed, c.size);
+        Draw();
+        EXPECT_EQ(drawer->stats().renderers, 1);
+        if (c.shows) {
+            EXPECT_TRUE(
+                IsShadedRed(drawer->ReadPixel(static_cast<int>(c.corner.x), static_cast<int>(c.corner.y))))
+                << Show(drawer->ReadPixel(static_cast<int>(c.corner.x), static_cast<int>(c.corner.y)));
+        }
+        r->gameObject().SetActive(false);
+    }
+}
+
+// The filler on its own, into rows with untouchable margins around them.
+class DrawerFlatFillTest : public ::testing::Test {
+protected:
+    static constexpr int kW = 64, kH = 48, kMargin = 8, kStride = kW + 2 * kMargin;
+
+    struct Buffer {
+        std::vector<uint32_t> cells =
+            std::vector<uint32_t>(static_cast<size_t>(kStride * (kH + 2 * kMargin)), 0);
+        PixelRows rows() { return {cells.data() + kMargin * kStride + kMargin, kStride * 4, kW, kH}; }
+        uint32_t at(int x, int y) const {
+            return cells[static_cast<size_t>((y + kMargin) * kStride + x + kMargin)];
+        }
+        // Cells outside the rows that were written.
+        int marginsTouched() const {
+            int n = 0;
+            for (int y = -kMargin; y < kH + kMargin; y++)
+                for (int x = -kMargin; x < kW + kMargin; x++)
+                    if ((x < 0 || y < 0 || x >= kW || y >= kH) && at(x, y) != 0) n++;
+            return n;
+        }
+    };
+
+    // Outlines here are in picture pixels (y down); DepthInside takes either winding.
+    static float Depth(const std::array<SDL_FPoint, 4>& quad, int x, int y) {
+        Outline o;
+        for (const SDL_FPoint& p : quad)
+            o.push_back({p.x, p.y});
+        return DepthInside(o, {static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f});
+    }
+};
+
+TEST_F(DrawerFlatFillTest, TrianglesSharingAnEdgeCoverEveryPixelCentreBetweenThemExactlyOnce) {
+    struct Case {
+        const char* what;
+        std::array<SDL_FPoint, 4> quad; // split along its first-to-third corner diagonal
+    };
+    const Case cases[] = {
+        {"diagonal through pixel centres",
+         {{{10.5f, 10.5f}, {30.5f, 10.5f}, {30.5f, 30.5f}, {10.5f, 30.5f}}}},
+        {"corners on pixel corners", {{{8, 8}, {40, 8}, {40, 40}, {8, 40}}}},
+        {"turned, in fractions", {{{20.3f, 2.7f}, {50.9f, 15.2f}, {38.1f, 44.6f}, {7.4f, 31.9f}}}},
+        {"the other winding", {{{7.4f, 31.9f}, {38.1f, 44.6f}, {50.9f, 15.2f}, {20.3f, 2.7f}}}},
+        {"a sliver", {{{5, 20.2f}, {60, 20.7f}, {60, 21.9f}, {5, 21.4f}}}},
+        {"steep", {{{30.1f, 1}, {31.7f, 1.2f}, {33.2f, 46.5f}, {31.6f, 46.1f}}}},
+        {"past every edge of the rows", {{{-30, -20}, {90, -5}, {80, 70}, {-10, 60}}}},
+        {"corners far out", {{{-4e5f, -3e5f}, {5e5f, -1e5f}, {3e5f, 6e5f}, {-2e5f, 4e5f}}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const SDL_FPoint first[3] = {c.quad[0], c.quad[1], c.quad[2]};
+        const SDL_FPoint second[3] = {c.quad[0], c.quad[2], c.quad[3]};
+        Buffer a, b;
+        FillFlatTriangle(a.rows(), first, 0xff0000ffu);
+        FillFlatTriangle(b.rows(), second, 0xff00ff00u);
+        EXPECT_EQ(a.marginsTouched() + b.marginsTouched(), 0);
+        int twice = 0, missed = 0, astray = 0;
+        for (int y = 0; y < kH; y++)
+            for (int x = 0; x < kW; x++) {
+                const bool inA = a.at(x, y) != 0, inB = b.at(x, y) != 0;
+                if (inA && inB) twice++;
+                const float depth = Depth(c.quad, x, y);
+                if (depth > 0.01f && !inA && !inB) missed++;
+                if (depth < -0.01f && (inA || inB)) astray++;
+            }
+        EXPECT_EQ(twice, 0) << "pixels filled by both";
+        EXPECT_EQ(missed, 0) << "cracks";
+        EXPECT_EQ(astray, 0) << "pixels outside the quad";
+    }
+}
+
+TEST_F(DrawerFlatFillTest, CornersOutOfReachAndDegenerateTrianglesFillNothing) {
+    const float nan = std::nanf("");
+    const SDL_FPoint cases[][3] = {
+        {{1, 1}, {3e6f, 2}, {2, 40}}, // beyond reach: the caller must draw it another way
+        {{nan, 1}, {30, 2}, {2, 40}},
+        {{1, 1}, {20, 20}, {40, 40}}, // a line
+        {{5, 5}, {5, 5}, {5, 5}},
+        {{10.2f, 10.6f}, {40.2f, 10.6f}, {20, 11.4f}}, // between two rows' centres
+    };
+    for (const auto& p : cases) {
+        Buffer buffer;
+        FillFlatTriangle(buffer.rows(), p, 0xffffffffu);
+        int written = 0;
+        for (uint32_t cell : buffer.cells)
+            if (cell != 0) written++;
+        EXPECT_EQ(written, 0) << p[0].x << "," << p[0].y << " " << p[1].x << "," << p[1].y;
+    }
+    const SDL_FPoint far[3] = {{1, 1}, {3e6f, 2}, {2, 40}};
+    EXPECT_FALSE(RasterFits(far));
+    const SDL_FPoint nearBy[3] = {{-1e5f, 1}, {3e5f, 2}, {2, 4e5f}};
+    EXPECT_TRUE(RasterFits(nearBy));
 }
 
 TEST_F(DrawerTest, ParticlesShowAtTheirPlacesWhileTheBurstLives) {

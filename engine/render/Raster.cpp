@@ -1,0 +1,180 @@
+#include "engine/render/Raster.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstring>
+#include <utility>
+
+namespace engine {
+namespace {
+
+// Corners in 1/256 pixel: fine enough that snapping never shows, coarse enough that every sum an
+// edge walk makes stays within 64 bits for corners a million pixels out.
+constexpr int kSubBits = 8;
+constexpr int64_t kOne = int64_t{1} << kSubBits;
+constexpr int64_t kHalf = kOne / 2;
+constexpr float kReach = 1 << 20;
+
+int64_t FloorDiv(int64_t n, int64_t d) { // d > 0
+    int64_t q = n / d;
+    if (n % d != 0 && n < 0) q--;
+    return q;
+}
+
+// The first pixel row whose centre (row + 1/2) is at or below y, in 1/256 pixel.
+int64_t FirstRowAtOrBelow(int64_t y) {
+    return -((kHalf - y) >> kSubBits); // ceil(a / 256) == -floor(-a / 256), and >> floors
+}
+
+// One edge, walked a pixel row at a time: the first column whose centre is at or right of the
+// edge at the row's centre, kept as an exact fraction q + r / den so that every triangle walking
+// this edge (from either end, from any row) finds the same column.
+struct Edge {
+    int64_t q = 0, r = 0, den = 1, stepQ = 0, stepR = 0;
+
+    // From (x0, y0) down to (x1, y1), y0 < y1, starting at pixel row `row`.
+    Edge(int64_t x0, int64_t y0, int64_t x1, int64_t y1, int64_t row) {
+        const int64_t dx = x1 - x0, dy = y1 - y0;
+        den = kOne * dy;
+        const int64_t rowCentre = row * kOne + kHalf;
+        // The edge crosses the row's centre line at x0 + (rowCentre - y0) * dx / dy; the column
+        // wanted is the first whose centre (column + 1/2) is at or right of that.
+        const int64_t n = (x0 - kHalf) * dy + (rowCentre - y0) * dx;
+        q = FloorDiv(n, den);
+        r = n - q * den;
+        const int64_t step = kOne * dx;
+        stepQ = FloorDiv(step, den);
+        stepR = step - stepQ * den;
+    }
+    int64_t Column() const { return q + (r != 0 ? 1 : 0); }
+    void Next() {
+        q += stepQ;
+        r += stepR;
+        const int64_t carry = r >= den ? 1 : 0; // no branch: it goes either way row by row
+        q += carry;
+        r -= den & -carry;
+    }
+};
+
+// Spans are mostly short (a sphere's facets are a few pixels wide): the ends take one overlapping store
+// each rather than a loop of single pixels.
+void FillSpan(uint32_t* p, int n, uint32_t pixel) {
+#if defined(__SSE2__)
+    if (n >= 4) {
+        const __m128i v = _mm_set1_epi32(static_cast<int>(pixel));
+        uint32_t* last = p + n - 4;
+        for (; p < last; p += 4)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(last), v);
+    } else if (n >= 2) {
+        const uint64_t two = static_cast<uint64_t>(pixel) << 32 | pixel;
+        std::memcpy(p, &two, sizeof two);
+        std::memcpy(p + n - 2, &two, sizeof two);
+    } else {
+        *p = pixel;
+    }
+#else
+    std::fill_n(p, n, pixel);
+#endif
+}
+
+// A triangle ready to fill.
+struct Prepared {
+    int64_t x[3], y[3];      // corners top to bottom, in 1/256 pixel
+    int top, middle, bottom; // pixel rows, clipped to the picture
+    bool longOnLeft;
+};
+
+int64_t Snap(float v) {
+    return static_cast<int64_t>(std::floor(static_cast<double>(v) * kOne + 0.5));
+}
+
+// Snaps and sorts the corners and finds the rows the triangle covers; false when it covers none.
+bool Prepare(const PixelRows& rows, const SDL_FPoint (&p)[3], Prepared& t) {
+    if (!RasterFits(p)) return false;
+    int64_t x[3] = {Snap(p[0].x), Snap(p[1].x), Snap(p[2].x)};
+    int64_t y[3] = {Snap(p[0].y), Snap(p[1].y), Snap(p[2].y)};
+    const auto order = [&](int a, int b) {
+        if (y[b] < y[a]) {
+            std::swap(x[a], x[b]);
+            std::swap(y[a], y[b]);
+        }
+    };
+    order(0, 1);
+    order(1, 2);
+    order(0, 1);
+    const int64_t cross = (x[1] - x[0]) * (y[2] - y[0]) - (y[1] - y[0]) * (x[2] - x[0]);
+    if (cross == 0) return false;
+    const int64_t height = rows.height;
+    const int64_t top = std::clamp<int64_t>(FirstRowAtOrBelow(y[0]), 0, height);
+    const int64_t middle = std::clamp<int64_t>(FirstRowAtOrBelow(y[1]), top, height);
+    const int64_t bottom = std::clamp<int64_t>(FirstRowAtOrBelow(y[2]), middle, height);
+    if (top >= bottom) return false;
+    for (int i = 0; i < 3; i++) {
+        t.x[i] = x[i];
+        t.y[i] = y[i];
+    }
+    t.top = static_cast<int>(top);
+    t.middle = static_cast<int>(middle);
+    t.bottom = static_cast<int>(bottom);
+    // Positive: the middle corner is right of the long edge (y grows downwards).
+    t.longOnLeft = cross > 0;
+    return true;
+}
+
+void Walk(const PixelRows& rows, Edge& leftEdge, Edge& rightEdge, int from, int to, uint32_t pixel) {
+    // Local copies stay in registers; stepping the callers' edges through memory stalls on every row.
+    Edge left = leftEdge, right = rightEdge;
+    const int64_t width = rows.width;
+    auto* row = static_cast<uint8_t*>(rows.pixels) + static_cast<ptrdiff_t>(from) * rows.pitch;
+    for (int y = from; y < to; y++, row += rows.pitch) {
+        const int64_t x0 = std::clamp<int64_t>(left.Column(), 0, width);
+        const int64_t x1 = std::clamp<int64_t>(right.Column(), 0, width);
+        if (x0 < x1) FillSpan(reinterpret_cast<uint32_t*>(row) + x0, static_cast<int>(x1 - x0), pixel);
+        left.Next();
+        right.Next();
+    }
+    leftEdge = left;
+    rightEdge = right;
+}
+
+// Rows whose centres lie in [top, middle) are bounded by the upper short edge and the long one, those
+// in [middle, bottom) by the lower short edge and the long one.
+void FillRows(const PixelRows& rows, const Prepared& t, uint32_t pixel) {
+    Edge longEdge(t.x[0], t.y[0], t.x[2], t.y[2], t.top);
+    if (t.top < t.middle) {
+        Edge upper(t.x[0], t.y[0], t.x[1], t.y[1], t.top);
+        if (t.longOnLeft)
+            Walk(rows, longEdge, upper, t.top, t.middle, pixel);
+        else
+            Walk(rows, upper, longEdge, t.top, t.middle, pixel);
+    }
+    if (t.middle < t.bottom) {
+        Edge lower(t.x[1], t.y[1], t.x[2], t.y[2], t.middle);
+        if (t.longOnLeft)
+            Walk(rows, longEdge, lower, t.middle, t.bottom, pixel);
+        else
+            Walk(rows, lower, longEdge, t.middle, t.bottom, pixel);
+    }
+}
+
+} // namespace
+
+bool RasterFits(const SDL_FPoint (&p)[3]) {
+    for (const SDL_FPoint& q : p)
+        if (!(std::fabs(q.x) <= kReach && std::fabs(q.y) <= kReach)) return false; // NaN fails too
+    return true;
+}
+
+void FillFlatTriangle(const PixelRows& rows, const SDL_FPoint (&p)[3], uint32_t pixel) {
+    if (!rows.pixels || rows.width <= 0 || rows.height <= 0) return;
+    Prepared t;
+    if (Prepare(rows, p, t)) FillRows(rows, t, pixel);
+}
+
+} // namespace engine
