@@ -26,20 +26,20 @@ std::string BaseName(std::string_view path) {
 
 // Reads the header and sample data through SDL (no sound device needed) to learn the length.
 AudioClipPtr ReadWav(const std::string& path) {
-    SDL_AudioSpec spec;
+    SDL_AudioSpec wav;
     Uint8* data = nullptr;
     Uint32 bytes = 0;
-    if (!SDL_LoadWAV(path.c_str(), &spec, &data, &bytes)) {
+    if (!SDL_LoadWAV(path.c_str(), &wav, &data, &bytes)) {
         Log::Error("Audio: cannot read clip " + path + ": " + SDL_GetError());
         return nullptr;
     }
     SDL_FreeWAV(data);
-    const int frameBytes = SDL_AUDIO_BITSIZE(spec.format) / 8 * spec.channels;
-    if (frameBytes <= 0 || spec.freq <= 0) {
+    const int frameBytes = SDL_AUDIO_BITSIZE(wav.format) / 8 * wav.channels;
+    if (frameBytes <= 0 || wav.freq <= 0) {
         Log::Error("Audio: cannot read clip " + path + ": bad format");
         return nullptr;
     }
-    return std::make_shared<AudioClip>(BaseName(path), path, spec.freq, spec.channels,
+    return std::make_shared<AudioClip>(BaseName(path), path, wav.freq, wav.channels,
                                        static_cast<int64_t>(bytes / static_cast<Uint32>(frameBytes)));
 }
 
