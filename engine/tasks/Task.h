@@ -84,22 +84,47 @@ template <class T> struct PromiseBase {
     void unhandled_exception() { state->error = std::current_exception(); }
 };
 
+// What every task handle shares: the state it reads and the awaiting protocol.
+template <class T> class TaskHandle {
+public:
+    TaskHandle() = default;
+    explicit TaskHandle(std::shared_ptr<TaskState<T>> s) : state_(std::move(s)) {}
+
+    bool IsValid() const { return state_ != nullptr; }
+    bool IsCompleted() const { return !state_ || state_->done; }
+    bool IsFaulted() const { return state_ && state_->done && state_->error; }
+    bool IsCanceled() const { return IsFaulted() && IsCancellation(state_->error); }
+    // Failures are logged (cancellations are silent); nobody waits for the result.
+    void Forget() {
+        if (state_) state_->Forget();
+    }
+    bool await_ready() const { return IsCompleted(); }
+    void await_suspend(std::coroutine_handle<> h) { state_->waiters.push_back(h); }
+    const std::shared_ptr<TaskState<T>>& state() const { return state_; }
+
+protected:
+    std::shared_ptr<TaskState<T>> state_;
+};
+
+// Links a new coroutine frame and hands out its task.
+template <class TaskT, class Promise> TaskT StartTask(Promise& promise) {
+    promise.node.handle = std::coroutine_handle<Promise>::from_promise(promise);
+    LinkFrame(&promise.node);
+    return TaskT(promise.state);
+}
+
 } // namespace detail
 
 template <class T = void> class Task;
 
-template <class T> class Task {
+template <class T> class Task : public detail::TaskHandle<T> {
 public:
     struct promise_type : detail::PromiseBase<T> {
-        Task get_return_object() {
-            this->node.handle = std::coroutine_handle<promise_type>::from_promise(*this);
-            detail::LinkFrame(&this->node);
-            return Task(this->state);
-        }
+        Task get_return_object() { return detail::StartTask<Task>(*this); }
         template <class U> void return_value(U&& v) { this->state->value.emplace(std::forward<U>(v)); }
     };
     Task() = default;
-    explicit Task(std::shared_ptr<detail::TaskState<T>> s) : state_(std::move(s)) {}
+    explicit Task(std::shared_ptr<detail::TaskState<T>> s) : detail::TaskHandle<T>(std::move(s)) {}
     static Task FromResult(T value) {
         auto s = std::make_shared<detail::TaskState<T>>();
         s->value.emplace(std::move(value));
@@ -107,68 +132,36 @@ public:
         return Task(s);
     }
 
-    bool IsValid() const { return state_ != nullptr; }
-    bool IsCompleted() const { return !state_ || state_->done; }
-    bool IsFaulted() const { return state_ && state_->done && state_->error; }
-    bool IsCanceled() const { return IsFaulted() && detail::IsCancellation(state_->error); }
-    // Failures are logged (cancellations are silent); nobody waits for the result.
-    void Forget() {
-        if (state_) state_->Forget();
-    }
     // Only valid once completed without a failure.
     T& Result() {
-        if (!state_) throw std::logic_error("Reading the result of a task that was never started.");
-        state_->Rethrow();
-        return *state_->value;
+        if (!this->state_) throw std::logic_error("Reading the result of a task that was never started.");
+        this->state_->Rethrow();
+        return *this->state_->value;
     }
-
-    bool await_ready() const { return IsCompleted(); }
-    void await_suspend(std::coroutine_handle<> h) { state_->waiters.push_back(h); }
     // Every awaiter (and Result()) reads the same value, so it is copied out where it can be.
     T await_resume() {
-        if (!state_) throw std::logic_error("Awaiting a task that was never started.");
-        state_->Rethrow();
+        if (!this->state_) throw std::logic_error("Awaiting a task that was never started.");
+        this->state_->Rethrow();
         if constexpr (std::is_copy_constructible_v<T>)
-            return *state_->value;
+            return *this->state_->value;
         else
-            return std::move(*state_->value);
+            return std::move(*this->state_->value);
     }
-    const std::shared_ptr<detail::TaskState<T>>& state() const { return state_; }
-
-private:
-    std::shared_ptr<detail::TaskState<T>> state_;
 };
 
-template <> class Task<void> {
+template <> class Task<void> : public detail::TaskHandle<void> {
 public:
     struct promise_type : detail::PromiseBase<void> {
-        Task get_return_object() {
-            this->node.handle = std::coroutine_handle<promise_type>::from_promise(*this);
-            detail::LinkFrame(&this->node);
-            return Task(this->state);
-        }
+        Task get_return_object() { return detail::StartTask<Task>(*this); }
         void return_void() {}
     };
     Task() = default;
-    explicit Task(std::shared_ptr<detail::TaskState<void>> s) : state_(std::move(s)) {}
+    explicit Task(std::shared_ptr<detail::TaskState<void>> s) : TaskHandle(std::move(s)) {}
     static Task CompletedTask() { return Task(); }
 
-    bool IsValid() const { return state_ != nullptr; }
-    bool IsCompleted() const { return !state_ || state_->done; }
-    bool IsFaulted() const { return state_ && state_->done && state_->error; }
-    bool IsCanceled() const { return IsFaulted() && detail::IsCancellation(state_->error); }
-    void Forget() {
-        if (state_) state_->Forget();
-    }
-    bool await_ready() const { return IsCompleted(); }
-    void await_suspend(std::coroutine_handle<> h) { state_->waiters.push_back(h); }
     void await_resume() {
         if (state_) state_->Rethrow();
     }
-    const std::shared_ptr<detail::TaskState<void>>& state() const { return state_; }
-
-private:
-    std::shared_ptr<detail::TaskState<void>> state_;
 };
 
 // --- waits driven by the frame loop (see TaskScheduler)

@@ -99,12 +99,7 @@ void EventSystem::OnDisable() {
     auto& list = ui_->eventSystems;
     list.erase(std::remove(list.begin(), list.end(), this), list.end());
     // A press seen only in part is dropped, not finished later.
-    pressed_ = false;
-    pointer_.pointerPress = nullptr;
-    pointer_.rawPointerPress = nullptr;
-    pointer_.pointerDrag = nullptr;
-    pointer_.dragging = false;
-    pointer_.eligibleForClick = false;
+    ClearPress();
 }
 
 void EventSystem::RaycastCanvases(Vector2 pointerPosition, std::vector<RaycastResult>& raycastResults) {
@@ -206,6 +201,10 @@ void EventSystem::Release(Vector2 position) {
         Execute<IEndDragHandler>(pointer_.pointerDrag.Get(),
                                  [&](IEndDragHandler& h) { h.OnEndDrag(pointer_); });
 
+    ClearPress();
+}
+
+void EventSystem::ClearPress() {
     pressed_ = false;
     pointer_.eligibleForClick = false;
     pointer_.dragging = false;

@@ -122,6 +122,8 @@ private:
     void Press(Vector2 position);
     void Drag();
     void Release(Vector2 position);
+    // Forgets the current press, drag and click candidate.
+    void ClearPress();
 
     UiState* ui_;
     int pixelDragThreshold_ = 10;
