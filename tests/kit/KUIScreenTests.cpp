@@ -133,7 +133,8 @@ TEST_F(KUIScreenTest, ClipAndTriggerKindsWaitTheirSetDurationWhateverTheClipLeng
         KUIAnimationType kind;
         const char* name;
     };
-    for (const Case& c : {Case{KUIAnimationType::Animation, "clip"}, Case{KUIAnimationType::Animator, "trigger"}}) {
+    for (const Case& c :
+         {Case{KUIAnimationType::Animation, "clip"}, Case{KUIAnimationType::Animator, "trigger"}}) {
         SCOPED_TRACE(c.name);
         KUIObject* screen = Standing(c.name);
         KUITransition* t = screen->transition.Get();
