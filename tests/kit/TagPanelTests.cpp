@@ -1,12 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <any>
+#include <cstdlib>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "Scripts/Controllers/UI/CanvasController.h"
 #include "Scripts/Controllers/UI/UIController.h"
+#include "Scripts/General/EventSystem/EventBus.h"
 #include "Scripts/General/Save/SaveController.h"
+#include "Scripts/UI/Frame/GoldFrame.h"
 #include "Scripts/UI/Frame/HapticFrame.h"
 #include "Scripts/UI/Frame/LevelFrame.h"
 #include "Scripts/UI/Internal/FrameBase.h"
@@ -367,4 +373,54 @@ TEST_F(TagPanelTest, AWinPanelWithoutClipsTakesOnePressPerShowThoughItIsNeverAni
     EXPECT_EQ(win->hides, 1);
     Frames(2);
     EXPECT_EQ(loads, 1);
+}
+
+TEST_F(TagPanelTest, TheGoldFrameCountsToEachNewCountFromTheNumberShown) {
+    SaveController::SetMoney(20);
+    auto* label = Make("Label")->AddComponent<engine::Text>();
+    auto* frame = Make("Gold")->AddComponent<Kelo::GoldFrame>();
+    frame->goldText = label;
+    frame->Initialize();
+    EXPECT_EQ(label->text(), "20");
+
+    std::vector<int> shown;
+    auto Record = [&](int frames) {
+        for (int i = 0; i < frames; i++) {
+            Frames(1);
+            shown.push_back(std::stoi(label->text()));
+        }
+    };
+    EventBus::TriggerEvent("Gold", {std::any(120)});
+    Record(62);
+    EXPECT_EQ(shown.back(), 120);
+    EXPECT_TRUE(std::is_sorted(shown.begin(), shown.end()));
+    EXPECT_GT(std::set<int>(shown.begin(), shown.end()).size(), 40u) << "through whole numbers between";
+    EXPECT_NEAR(shown[28], 20 + 100 * 30 / 60, 2) << "linear in time";
+
+    // A newer count takes over from the number shown at that moment.
+    shown.clear();
+    EventBus::TriggerEvent("Gold", {std::any(20)});
+    Record(30);
+    const int midway = frame->currentGold();
+    ASSERT_GT(midway, 60);
+    ASSERT_LT(midway, 80);
+    EventBus::TriggerEvent("Gold", {std::any(150)});
+    EXPECT_LE(std::abs(frame->currentGold() - midway), 3) << "no jump";
+    Record(62);
+    EXPECT_EQ(shown.back(), 150);
+    EXPECT_TRUE(std::is_sorted(shown.begin() + 30, shown.end()));
+
+    SaveController::SetMoney(7);
+    frame->ReAssign();
+    EXPECT_EQ(label->text(), "7");
+    EventBus::TriggerEvent("Gold", {std::any(std::string("lots"))});
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "carries no coin count"));
+    EXPECT_EQ(label->text(), "7");
+
+    EventBus::TriggerEvent("Gold", {std::any(500)});
+    Frames(5);
+    rt->Destroy(&frame->gameObject()); // in the middle of a count
+    Frames(5);
+    EXPECT_EQ(EventBus::eventDictionary().at("Gold").Count(), 0u) << "it stopped listening";
+    EXPECT_EQ(log.Count(LogLevel::Error), 1);
 }
