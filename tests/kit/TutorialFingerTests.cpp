@@ -225,6 +225,15 @@ TEST_F(TutorialFingerTest, ASpeedOfZeroOrBelowIsRaisedToTheSmallestSpeed) {
     EXPECT_EQ(finger->transform().position().x, 550.0f) << "Play without a speed restores the own one";
 }
 
+TEST_F(TutorialFingerTest, ATargetDestroyedDuringTheGestureEndsItWithAWarning) {
+    finger->Play(&a->transform(), &b->transform());
+    Run(0.2);
+    rt->Destroy(b);
+    const std::vector<Sample> s = Run(2.0);
+    EXPECT_EQ(s.back().position, s.front().position);
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "a target is gone"));
+}
+
 TEST_F(TutorialFingerTest, SwitchingOffAnObjectAboveEndsTheGestureForGood) {
     finger->Play(&box->transform(), &box->transform());
     Run(0.2);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <utility>
 
 #include "engine/core/Log.h"
@@ -20,6 +21,16 @@ double RealNow() {
 
 float Clamp01(double v) {
     return static_cast<float>(std::clamp(v, 0.0, 1.0));
+}
+
+// A target destroyed while the gesture runs ends it, with a warning.
+bool TargetsLive(std::initializer_list<const engine::Ref<engine::SceneObject>*> targets) {
+    for (const auto* t : targets)
+        if (!*t) {
+            engine::Log::Warning("TutorialFinger: a target is gone; the gesture stops.");
+            return false;
+        }
+    return true;
 }
 
 void SetShown(const engine::Ref<engine::Image>& image, bool on) {
@@ -119,13 +130,13 @@ engine::Routine TutorialFinger::DoFade(float targetAlpha, float duration, std::f
 engine::Routine TutorialFinger::Lerp(engine::Ref<engine::SceneObject> start,
                                      engine::Ref<engine::SceneObject> end) {
     while (true) {
-        if (!start || !end) co_return;
+        if (!TargetsLive({&start, &end})) co_return;
         transform().SetPosition(GetPosition(*start));
         SetUniformScale(_upScale);
         co_yield FingerDown(nullptr);
         co_yield WaitForRealSeconds(waitDelay);
         // Read now, so a target that moves is followed from one pass to the next.
-        if (!end) co_return;
+        if (!TargetsLive({&end})) co_return;
         co_yield Lerper(GetPosition(*end), nullptr);
         co_yield WaitForRealSeconds(waitDelay);
         co_yield FingerUp(nullptr);
@@ -135,7 +146,7 @@ engine::Routine TutorialFinger::Lerp(engine::Ref<engine::SceneObject> start,
 
 engine::Routine TutorialFinger::Click(engine::Ref<engine::SceneObject> target) {
     while (true) {
-        if (!target) co_return;
+        if (!TargetsLive({&target})) co_return;
         // The scale is left as it is, unlike the move loop.
         transform().SetPosition(GetPosition(*target));
         co_yield FingerDown(nullptr);
