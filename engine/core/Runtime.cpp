@@ -50,7 +50,7 @@ Runtime::~Runtime() {
         components_.clear();
         doomed.clear();
     }
-    detail::DestroyAllFrames();
+    tasks_->frames().DestroyAll();
     for (auto it = states_.rbegin(); it != states_.rend(); ++it)
         it->reset();
     states_.clear();
