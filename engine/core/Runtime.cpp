@@ -4,6 +4,7 @@
 #include <cmath>
 #include <exception>
 
+#include "engine/core/Errors.h"
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
 #include "engine/store/Prefs.h"
@@ -18,15 +19,31 @@ Runtime* Runtime::current_ = nullptr;
 namespace {
 // A fault in one component's step is logged and the frame goes on.
 template <class F> void Guarded(const Component* c, const char* step, F&& f) {
-    try {
-        f();
-    } catch (const OperationCanceledException&) {
-    } catch (const std::exception& e) {
-        Log::Error(std::string("Exception in ") + std::string(c->TypeName()) + "." + step + ": " + e.what());
-    } catch (...) {
-        Log::Error(std::string("Exception in ") + std::string(c->TypeName()) + "." + step);
-    }
+    GuardedCall(c->TypeName(), std::forward<F>(f), step);
 }
+
+const char* PhaseName(Phase phase) {
+    switch (phase) {
+    case Phase::Input:
+        return "Input";
+    case Phase::Tweens:
+        return "Tweens";
+    case Phase::Layouts:
+        return "Layouts";
+    case Phase::LateFrame:
+        return "LateFrame";
+    case Phase::Draw:
+        return "Draw";
+    }
+    return "?";
+}
+
+// Counts the frame as running for its scope, whatever way it is left.
+struct InFrame {
+    explicit InFrame(int& depth) : depth_(depth) { depth_++; }
+    ~InFrame() { depth_--; }
+    int& depth_;
+};
 } // namespace
 
 Runtime::Runtime(RuntimeOptions options)
@@ -93,10 +110,17 @@ void Runtime::AdvanceClocks(double delta) {
 }
 
 void Runtime::Step(double delta) {
-    inFrame_++;
+    {
+        InFrame frame(inFrame_);
+        StepInFrame(delta);
+    }
+    Tick(Phase::Draw);
+}
+
+void Runtime::StepInFrame(double delta) {
     AdvanceClocks(delta);
-    Input::BeginFrame();
-    Web::PollActive();
+    GuardedCall("input", [] { Input::BeginFrame(); });
+    GuardedCall("web", [] { Web::PollActive(); });
     Tick(Phase::Input);
     RunStartsAndUpdates();
     tasks_->Tick();
@@ -112,8 +136,6 @@ void Runtime::Step(double delta) {
     }
     Tick(Phase::LateFrame);
     FlushStore();
-    inFrame_--;
-    Tick(Phase::Draw);
 }
 
 void Runtime::StepSeconds(double seconds) {
@@ -124,15 +146,19 @@ void Runtime::StepSeconds(double seconds) {
 
 void Runtime::Tick(Phase phase) {
     for (size_t i = 0; i < systems_.size(); i++)
-        if (systems_[i].first == phase) systems_[i].second->Tick(phase);
+        if (systems_[i].phase == phase)
+            GuardedCall(
+                "frame system", [&] { systems_[i].system->Tick(phase); }, PhaseName(phase));
 }
 
-void Runtime::AddSystem(Phase phase, FrameSystem* system) {
-    systems_.emplace_back(phase, system);
+void Runtime::AddSystem(Phase phase, FrameSystem* system, int order) {
+    auto at = std::upper_bound(systems_.begin(), systems_.end(), order,
+                               [](int o, const SystemEntry& e) { return o < e.order; });
+    systems_.insert(at, {phase, order, system});
 }
 
 void Runtime::RemoveSystem(FrameSystem* system) {
-    std::erase_if(systems_, [&](const auto& p) { return p.second == system; });
+    std::erase_if(systems_, [&](const SystemEntry& e) { return e.system == system; });
 }
 
 void Runtime::RunStartsAndUpdates() {

@@ -39,6 +39,13 @@ public:
     virtual void Tick(Phase phase) = 0;
 };
 
+// Where a frame system runs within its phase: lower first, whatever order they were first used in.
+namespace SystemOrder {
+inline constexpr int EventSystem = 0; // pointer presses reach widgets first
+inline constexpr int Analytics = 10;  // then a due "initialization finished" is raised
+inline constexpr int Default = 100;   // the only one of its phase (tweens, layouts, drawing)
+} // namespace SystemOrder
+
 struct RuntimeOptions {
     // Manual clock: every frame advances all clocks by fixedDelta (tests, headless runs).
     bool manualClock = true;
@@ -141,7 +148,7 @@ public:
     RandomSource& random() { return random_; }
     TaskScheduler& tasks() { return *tasks_; }
     RoutineScheduler& routines() { return *routines_; }
-    void AddSystem(Phase phase, FrameSystem* system);
+    void AddSystem(Phase phase, FrameSystem* system, int order = SystemOrder::Default);
     void RemoveSystem(FrameSystem* system);
 
     // Per-runtime state of a static service, made on first use and dropped with the runtime.
@@ -176,6 +183,7 @@ private:
         return !o.IsTemplate() && (includeInactive || o.activeInHierarchy());
     }
 
+    void StepInFrame(double delta);
     void AdvanceClocks(double delta);
     void RunStartsAndUpdates();
     void RunInvokes();
@@ -241,7 +249,12 @@ private:
     int inFrame_ = 0;
     bool quitting_ = false;
 
-    std::vector<std::pair<Phase, FrameSystem*>> systems_;
+    struct SystemEntry {
+        Phase phase;
+        int order;
+        FrameSystem* system;
+    };
+    std::vector<SystemEntry> systems_; // sorted by order; ties keep registration order
     std::vector<std::unique_ptr<HolderBase>> states_;
 };
 

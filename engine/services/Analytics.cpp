@@ -61,7 +61,7 @@ int Add(const Object* owner, Analytics::InitializationHandler handler) {
             s.dueAfterFrame = rt->time().frameCount;
             if (!s.runtime) {
                 s.runtime = rt;
-                rt->AddSystem(Phase::Input, &s);
+                rt->AddSystem(Phase::Input, &s, SystemOrder::Analytics);
             }
         }
     }

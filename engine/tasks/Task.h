@@ -103,7 +103,10 @@ template <class A> decltype(auto) AwaiterOf(A&& a) {
 
 // A lambda's closure is still incomplete inside its own body: test completeness first.
 template <class S>
-concept OwnerType = requires { sizeof(S); } && std::is_base_of_v<Component, S>;
+concept OwnerType = requires {
+    sizeof(S);
+}
+&&std::is_base_of_v<Component, S>;
 
 template <class T> struct PromiseBase {
     std::shared_ptr<TaskState<T>> state = std::make_shared<TaskState<T>>();
@@ -112,7 +115,7 @@ template <class T> struct PromiseBase {
     std::shared_ptr<LifeToken> owner;
     PromiseBase() = default;
     template <class Self, class... Args>
-        requires OwnerType<std::remove_cvref_t<Self>>
+    requires OwnerType<std::remove_cvref_t<Self>>
     explicit PromiseBase(Self& self, Args&...) : owner(self.Life()) {}
     ~PromiseBase() { UnlinkFrame(&node); }
     template <class A> auto await_transform(A&& a) {

@@ -7,6 +7,7 @@
 #include <curl/curl.h>
 #include <fmt/format.h>
 
+#include "engine/core/Errors.h"
 #include "engine/core/Log.h"
 
 namespace engine {
@@ -77,7 +78,9 @@ void WebClient::Finish(WebRequest& request, WebResult result, long status, std::
     // Moved out first: the callback may drop the last other handle to its own request.
     auto onDone = std::move(request.onDone_);
     request.onDone_ = nullptr;
-    if (onDone) onDone(request);
+    if (onDone)
+        GuardedCall(
+            "web callback", [&] { onDone(request); }, request.options_.label);
 }
 
 // ---- CurlWebClient ----

@@ -109,6 +109,7 @@ TEST_F(TaskTest, CancellationBoundToDestructionEndsTheWaitSilently) {
 }
 
 TEST_F(TaskTest, ForgottenFailureIsLoggedAndAwaitedFailureReachesTheAwaiter) {
+    log.ExpectError("Unobserved task failure");
     auto fails = []() -> Task<> {
         co_await Tasks::NextFrame();
         throw std::runtime_error("boom");
@@ -174,6 +175,7 @@ TEST_F(TaskTest, RoutinesStepOncePerFrameWithNestedAndRealTimeWaits) {
 }
 
 TEST_F(TaskTest, RoutinesStopOnDeactivationAndAreNotResumed) {
+    log.ExpectError("Coroutine couldn't be started");
     auto* o = Make("W");
     auto* w = o->AddComponent<Walker>();
     RoutineHandle h = w->StartCoroutine(w->Walk());
@@ -263,6 +265,7 @@ TEST_F(TaskTest, ATaskResultReadsTheSameForEveryAwaiter) {
 }
 
 TEST_F(TaskTest, AFailingWaitConditionIsLoggedAndTheFrameGoesOn) {
+    log.ExpectError("Exception in a wait condition");
     // Like a failure in a body: logged, the routine or task ends, other work keeps running.
     auto* w = Make("W")->AddComponent<Walker>();
     auto throwsUntil = [&]() -> Routine {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
@@ -17,6 +18,11 @@ protected:
         return rt->CreateObject(name, parent);
     }
     void Frames(int n) { rt->StepFrames(n); }
+    // An error line the test did not declare (log.ExpectErrors / log.ExpectError) fails it.
+    void TearDown() override {
+        for (const std::string& line : log.UnexpectedErrors())
+            ADD_FAILURE() << "Unexpected error line: " << line;
+    }
 
     engine::CaptureLog log;
     std::unique_ptr<engine::Runtime> rt;
