@@ -1,6 +1,29 @@
 #pragma once
 // The runtime: owns every scene object, runs the frame loop in a fixed phase order, keeps the
 // clocks, the delayed calls, the scenes and templates, and per-runtime state of static services.
+//
+// One frame (Runtime::Step), in this order:
+//  1. clocks advance; input: feeders (pointer scripts) run, queued pointer events apply, web
+//     transfers are polled and their completions run; then the Input frame systems (event system,
+//     analytics notice).
+//  2. starts of components not yet started, then every per-frame step, in creation order.
+//  3. task resumptions due this frame (next frame, frame counts, delays, wait-until), in
+//     registration order (TaskScheduler::Tick). A resumed task runs to its next wait; a task that
+//     finishes resumes its awaiters at once, inside this phase.
+//  4. delayed calls by name that are due, in due order (RunInvokes).
+//  5. per-frame routines (RoutineScheduler::Tick).
+//  6. tweens (frame system): values, then callbacks; a tween that ends resumes its awaiters at once.
+//     Then layouts (frame system).
+//  7. timed and requested destructions (notices first, then the objects go), then a requested
+//     scene load; the LateFrame frame systems; the store is written if it changed.
+//  8. drawing (the Draw frame system), outside the frame: a scene load asked for here is at once.
+// Frame systems of one phase run in SystemOrder, not in the order of first use.
+// Every callback the loop calls (component steps, feeders, web completions, frame systems, tween
+// callbacks, delayed calls) is guarded: what it throws is logged with where it came from and the
+// frame goes on. Signals rethrow to the firer. phaseDepth() is non-zero only inside steps 1-7.
+// Coroutines: a task's waits go to the scheduler of the runtime current at the wait; its frame
+// belongs to the runtime current when it started and is freed with it. A member task of a
+// component ends as cancelled at its first wait after the component is destroyed.
 #include <chrono>
 #include <cstdint>
 #include <functional>

@@ -85,9 +85,9 @@ FrameWait DelayFrame(int frames, CancellationToken token) {
                      std::move(token)};
 }
 FrameWait Delay(int milliseconds, CancellationToken token, WaitClock clock) {
-    return WaitForSeconds(milliseconds / 1000.0, std::move(token), clock);
+    return FrameWait{FrameWait::Kind::Seconds, 1, milliseconds / 1000.0, clock, {}, std::move(token)};
 }
-FrameWait WaitForSeconds(double seconds, CancellationToken token, WaitClock clock) {
+FrameWait DelaySeconds(float seconds, CancellationToken token, WaitClock clock) {
     return FrameWait{FrameWait::Kind::Seconds, 1, seconds, clock, {}, std::move(token)};
 }
 FrameWait WaitUntil(std::function<bool()> predicate, CancellationToken token) {

@@ -247,7 +247,8 @@ FrameWait Yield(CancellationToken token = {});
 FrameWait DelayFrame(int frames, CancellationToken token = {});
 // Milliseconds of scaled game time (or unscaled / real time by `clock`).
 FrameWait Delay(int milliseconds, CancellationToken token = {}, WaitClock clock = WaitClock::Scaled);
-FrameWait WaitForSeconds(double seconds, CancellationToken token = {}, WaitClock clock = WaitClock::Scaled);
+// The same in seconds (`WaitForSeconds` is the per-frame routines' instruction, not this).
+FrameWait DelaySeconds(float seconds, CancellationToken token = {}, WaitClock clock = WaitClock::Scaled);
 // Checked once a frame, from the next frame on.
 FrameWait WaitUntil(std::function<bool()> predicate, CancellationToken token = {});
 
