@@ -76,10 +76,8 @@ Runtime::~Runtime() {
 }
 
 Runtime& Runtime::Current() {
-    if (!current_) {
-        Log::Error("No engine runtime is running.");
-        std::terminate();
-    }
+    // No safe default exists for a missing runtime: the misuse is named, then the program stops.
+    if (!KELO_CHECK(current_, "Runtime::Current", "No engine runtime is running.")) std::terminate();
     return *current_;
 }
 
@@ -421,15 +419,12 @@ SceneObject* Runtime::GetTemplate(std::string_view name) const {
 }
 
 SceneObject* Runtime::Instantiate(const SceneObject* templ, Transform* parent) {
-    if (!templ || !templ->IsAlive()) {
-        Log::Error("The object you want to instantiate is null.");
+    if (!KELO_CHECK(templ && templ->IsAlive(), "Instantiate", "The object you want to instantiate is null."))
         return nullptr;
-    }
     auto it = recipes_.find(templ->name_);
-    if (!templ->IsTemplate() || it == recipes_.end()) {
-        Log::Error("Only templates can be copied: " + templ->name_);
+    if (!KELO_CHECK(templ->IsTemplate() && it != recipes_.end(), "Instantiate",
+                    "Only templates can be copied: " + templ->name_))
         return nullptr;
-    }
     BeginBatch();
     SceneObject* obj = CreateObject(templ->name_, parent);
     // A copy is as active as its template; the recipe then fills it.
@@ -462,18 +457,16 @@ void Runtime::RegisterScene(int buildIndex, std::string name, std::function<void
 }
 
 void Runtime::LoadScene(int buildIndex) {
-    if (!scenes_.count(buildIndex)) {
-        Log::Error("Scene with build index " + std::to_string(buildIndex) + " is not registered.");
+    if (!KELO_CHECK(scenes_.count(buildIndex), "LoadScene",
+                    "Scene with build index " + std::to_string(buildIndex) + " is not registered."))
         return;
-    }
     pendingScene_ = buildIndex;
 }
 
 void Runtime::LoadSceneNow(int buildIndex) {
-    if (!scenes_.count(buildIndex)) {
-        Log::Error("Scene with build index " + std::to_string(buildIndex) + " is not registered.");
+    if (!KELO_CHECK(scenes_.count(buildIndex), "LoadSceneNow",
+                    "Scene with build index " + std::to_string(buildIndex) + " is not registered."))
         return;
-    }
     if (inFrame_ > 0 || batchDepth_ > 0 || loadingScene_) {
         pendingScene_ = buildIndex;
         return;
