@@ -100,6 +100,8 @@ TEST(Determinism, TheSameSceneSeedAndScriptGiveTheSameStateEveryFrame) {
         for (size_t i = 0; i < first.size(); i++)
             ASSERT_EQ(first[i], second[i]) << "the runs part at frame " << i + 1;
         // The hash sees the state move: the scene is not standing still.
-        if (c.moves) EXPECT_NE(first.front(), first.back());
+        if (c.moves) {
+            EXPECT_NE(first.front(), first.back());
+        }
     }
 }
