@@ -246,12 +246,15 @@ void Runtime::OnActivated(SceneObject* obj) {
 void Runtime::OnDeactivated(SceneObject* obj) {
     routines_->StopAllOnObject(obj);
     for (size_t i = 0; i < obj->components_.size(); i++) {
-        Component* c = obj->components_[i].get();
-        if (c->enableNotified_) {
-            c->enableNotified_ = false;
-            Guarded(c, "OnDisable", [&] { c->OnDisable(); });
-        }
+        NotifyDisabled(obj->components_[i].get());
     }
+}
+
+// The one place a component hears it is disabled: once per enable.
+void Runtime::NotifyDisabled(Component* c) {
+    if (!c->enableNotified_) return;
+    c->enableNotified_ = false;
+    Guarded(c, "OnDisable", [&] { c->OnDisable(); });
 }
 
 void Runtime::SetSceneRecursive(SceneObject* obj, int scene) {
@@ -319,10 +322,7 @@ void Runtime::ProcessDestroys() {
 void Runtime::DestroyComponentNow(Component* c) {
     SceneObject* obj = c->owner_;
     routines_->StopAll(c);
-    if (c->enableNotified_) {
-        c->enableNotified_ = false;
-        Guarded(c, "OnDisable", [&] { c->OnDisable(); });
-    }
+    NotifyDisabled(c);
     if (c->awoken_) Guarded(c, "OnDestroy", [&] { c->OnDestroy(); });
     auto it = std::find(components_.begin(), components_.end(), c);
     if (it != components_.end()) {
@@ -353,13 +353,8 @@ void Runtime::DestroyNow(SceneObject* root) {
         routines_->StopAllOnObject(o);
     }
     for (SceneObject* o : subtree)
-        for (size_t i = 0; i < o->components_.size(); i++) {
-            Component* c = o->components_[i].get();
-            if (c->enableNotified_) {
-                c->enableNotified_ = false;
-                Guarded(c, "OnDisable", [&] { c->OnDisable(); });
-            }
-        }
+        for (size_t i = 0; i < o->components_.size(); i++)
+            NotifyDisabled(o->components_[i].get());
     for (SceneObject* o : subtree)
         for (size_t i = 0; i < o->components_.size(); i++) {
             Component* c = o->components_[i].get();

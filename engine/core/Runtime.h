@@ -219,6 +219,7 @@ private:
     void Wake(Component* c);
     void OnActivated(SceneObject* obj);
     void OnDeactivated(SceneObject* obj);
+    void NotifyDisabled(Component* c);
     void SetSceneRecursive(SceneObject* obj, int scene);
     void FlushStore();
     void Tick(Phase phase);
