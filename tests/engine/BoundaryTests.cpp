@@ -8,6 +8,7 @@
 
 #include "engine/core/Runtime.h"
 #include "engine/input/Input.h"
+#include "engine/layout/LayoutGroup.h"
 #include "engine/web/Web.h"
 #include "support/RuntimeFixture.h"
 
@@ -28,6 +29,23 @@ struct ThrowingSystem : FrameSystem {
         ticks++;
         throw std::runtime_error("system broke");
     }
+};
+
+struct BrokenLayout : LayoutGroup {
+    KELO_TYPE(BrokenLayout)
+    int lays = 0;
+    void Lay(const std::vector<Transform*>&, float) override {
+        lays++;
+        throw std::runtime_error("layout broke");
+    }
+    bool Animating() const override { return true; }
+};
+
+struct CountingLayout : LayoutGroup {
+    KELO_TYPE(CountingLayout)
+    int lays = 0;
+    void Lay(const std::vector<Transform*>&, float) override { lays++; }
+    bool Animating() const override { return true; }
 };
 
 class BoundaryTest : public RuntimeTest {
@@ -96,5 +114,17 @@ TEST_F(BoundaryTest, AThrowingInputFeederIsLoggedAndDropped) {
     EXPECT_EQ(log.Count(LogLevel::Error), 1);
     EXPECT_TRUE(log.Contains(LogLevel::Error, "Exception in input feeder: script broke"));
     log.ExpectErrors();
+    ExpectBetweenFrames();
+}
+
+TEST_F(BoundaryTest, AThrowingLayoutIsLoggedAndTheOtherLayoutsStillRun) {
+    auto* broken = Make("Broken")->AddComponent<BrokenLayout>();
+    auto* counting = Make("Counting")->AddComponent<CountingLayout>();
+    const int brokenBefore = broken->lays, countingBefore = counting->lays; // laid out when enabled
+    Frames(2);
+    EXPECT_EQ(broken->lays - brokenBefore, 2);
+    EXPECT_EQ(counting->lays - countingBefore, 2);
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "Exception in BrokenLayout.Lay: layout broke"));
+    log.ExpectError("layout broke");
     ExpectBetweenFrames();
 }
