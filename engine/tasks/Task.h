@@ -103,10 +103,11 @@ template <class A> decltype(auto) AwaiterOf(A&& a) {
 
 // A lambda's closure is still incomplete inside its own body: test completeness first.
 template <class S>
-concept OwnerType = requires {
+concept Complete = requires {
     sizeof(S);
-}
-&&std::is_base_of_v<Component, S>;
+};
+template <class S>
+concept OwnerType = Complete<S> && std::is_base_of_v<Component, S>;
 
 template <class T> struct PromiseBase {
     std::shared_ptr<TaskState<T>> state = std::make_shared<TaskState<T>>();
