@@ -10,6 +10,12 @@
 
 namespace testing_support {
 
+// Fails the running test on every error line it did not declare (log.ExpectError / ExpectErrors).
+inline void FailOnUnexpectedErrors(const engine::CaptureLog& log) {
+    for (const std::string& line : log.UnexpectedErrors())
+        ADD_FAILURE() << "Unexpected error line: " << line;
+}
+
 class RuntimeTest : public ::testing::Test {
 protected:
     RuntimeTest() : rt(std::make_unique<engine::Runtime>()) {}
@@ -19,10 +25,7 @@ protected:
     }
     void Frames(int n) { rt->StepFrames(n); }
     // An error line the test did not declare (log.ExpectErrors / log.ExpectError) fails it.
-    void TearDown() override {
-        for (const std::string& line : log.UnexpectedErrors())
-            ADD_FAILURE() << "Unexpected error line: " << line;
-    }
+    void TearDown() override { FailOnUnexpectedErrors(log); }
 
     engine::CaptureLog log;
     std::unique_ptr<engine::Runtime> rt;
