@@ -4,6 +4,7 @@
 #include <cmath>
 #include <exception>
 
+#include "engine/core/Errors.h"
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
 #include "engine/store/Prefs.h"
@@ -18,15 +19,31 @@ Runtime* Runtime::current_ = nullptr;
 namespace {
 // A fault in one component's step is logged and the frame goes on.
 template <class F> void Guarded(const Component* c, const char* step, F&& f) {
-    try {
-        f();
-    } catch (const OperationCanceledException&) {
-    } catch (const std::exception& e) {
-        Log::Error(std::string("Exception in ") + std::string(c->TypeName()) + "." + step + ": " + e.what());
-    } catch (...) {
-        Log::Error(std::string("Exception in ") + std::string(c->TypeName()) + "." + step);
-    }
+    GuardedCall(c->TypeName(), std::forward<F>(f), step);
 }
+
+const char* PhaseName(Phase phase) {
+    switch (phase) {
+    case Phase::Input:
+        return "Input";
+    case Phase::Tweens:
+        return "Tweens";
+    case Phase::Layouts:
+        return "Layouts";
+    case Phase::LateFrame:
+        return "LateFrame";
+    case Phase::Draw:
+        return "Draw";
+    }
+    return "?";
+}
+
+// Counts the frame as running for its scope, whatever way it is left.
+struct InFrame {
+    explicit InFrame(int& depth) : depth_(depth) { depth_++; }
+    ~InFrame() { depth_--; }
+    int& depth_;
+};
 } // namespace
 
 Runtime::Runtime(RuntimeOptions options)
@@ -50,7 +67,7 @@ Runtime::~Runtime() {
         components_.clear();
         doomed.clear();
     }
-    detail::DestroyAllFrames();
+    tasks_->frames().DestroyAll();
     for (auto it = states_.rbegin(); it != states_.rend(); ++it)
         it->reset();
     states_.clear();
@@ -59,10 +76,8 @@ Runtime::~Runtime() {
 }
 
 Runtime& Runtime::Current() {
-    if (!current_) {
-        Log::Error("No engine runtime is running.");
-        std::terminate();
-    }
+    // No safe default exists for a missing runtime: the misuse is named, then the program stops.
+    if (!KELO_CHECK(current_, "Runtime::Current", "No engine runtime is running.")) std::terminate();
     return *current_;
 }
 
@@ -93,10 +108,17 @@ void Runtime::AdvanceClocks(double delta) {
 }
 
 void Runtime::Step(double delta) {
-    inFrame_++;
+    {
+        InFrame frame(inFrame_);
+        StepInFrame(delta);
+    }
+    Tick(Phase::Draw);
+}
+
+void Runtime::StepInFrame(double delta) {
     AdvanceClocks(delta);
-    Input::BeginFrame();
-    Web::PollActive();
+    GuardedCall("input", [] { Input::BeginFrame(); });
+    GuardedCall("web", [] { Web::PollActive(); });
     Tick(Phase::Input);
     RunStartsAndUpdates();
     tasks_->Tick();
@@ -112,8 +134,6 @@ void Runtime::Step(double delta) {
     }
     Tick(Phase::LateFrame);
     FlushStore();
-    inFrame_--;
-    Tick(Phase::Draw);
 }
 
 void Runtime::StepSeconds(double seconds) {
@@ -124,15 +144,19 @@ void Runtime::StepSeconds(double seconds) {
 
 void Runtime::Tick(Phase phase) {
     for (size_t i = 0; i < systems_.size(); i++)
-        if (systems_[i].first == phase) systems_[i].second->Tick(phase);
+        if (systems_[i].phase == phase)
+            GuardedCall(
+                "frame system", [&] { systems_[i].system->Tick(phase); }, PhaseName(phase));
 }
 
-void Runtime::AddSystem(Phase phase, FrameSystem* system) {
-    systems_.emplace_back(phase, system);
+void Runtime::AddSystem(Phase phase, FrameSystem* system, int order) {
+    auto at = std::upper_bound(systems_.begin(), systems_.end(), order,
+                               [](int o, const SystemEntry& e) { return o < e.order; });
+    systems_.insert(at, {phase, order, system});
 }
 
 void Runtime::RemoveSystem(FrameSystem* system) {
-    std::erase_if(systems_, [&](const auto& p) { return p.second == system; });
+    std::erase_if(systems_, [&](const SystemEntry& e) { return e.system == system; });
 }
 
 void Runtime::RunStartsAndUpdates() {
@@ -222,12 +246,15 @@ void Runtime::OnActivated(SceneObject* obj) {
 void Runtime::OnDeactivated(SceneObject* obj) {
     routines_->StopAllOnObject(obj);
     for (size_t i = 0; i < obj->components_.size(); i++) {
-        Component* c = obj->components_[i].get();
-        if (c->enableNotified_) {
-            c->enableNotified_ = false;
-            Guarded(c, "OnDisable", [&] { c->OnDisable(); });
-        }
+        NotifyDisabled(obj->components_[i].get());
     }
+}
+
+// The one place a component hears it is disabled: once per enable.
+void Runtime::NotifyDisabled(Component* c) {
+    if (!c->enableNotified_) return;
+    c->enableNotified_ = false;
+    Guarded(c, "OnDisable", [&] { c->OnDisable(); });
 }
 
 void Runtime::SetSceneRecursive(SceneObject* obj, int scene) {
@@ -295,10 +322,7 @@ void Runtime::ProcessDestroys() {
 void Runtime::DestroyComponentNow(Component* c) {
     SceneObject* obj = c->owner_;
     routines_->StopAll(c);
-    if (c->enableNotified_) {
-        c->enableNotified_ = false;
-        Guarded(c, "OnDisable", [&] { c->OnDisable(); });
-    }
+    NotifyDisabled(c);
     if (c->awoken_) Guarded(c, "OnDestroy", [&] { c->OnDestroy(); });
     auto it = std::find(components_.begin(), components_.end(), c);
     if (it != components_.end()) {
@@ -329,13 +353,8 @@ void Runtime::DestroyNow(SceneObject* root) {
         routines_->StopAllOnObject(o);
     }
     for (SceneObject* o : subtree)
-        for (size_t i = 0; i < o->components_.size(); i++) {
-            Component* c = o->components_[i].get();
-            if (c->enableNotified_) {
-                c->enableNotified_ = false;
-                Guarded(c, "OnDisable", [&] { c->OnDisable(); });
-            }
-        }
+        for (size_t i = 0; i < o->components_.size(); i++)
+            NotifyDisabled(o->components_[i].get());
     for (SceneObject* o : subtree)
         for (size_t i = 0; i < o->components_.size(); i++) {
             Component* c = o->components_[i].get();
@@ -395,15 +414,12 @@ SceneObject* Runtime::GetTemplate(std::string_view name) const {
 }
 
 SceneObject* Runtime::Instantiate(const SceneObject* templ, Transform* parent) {
-    if (!templ || !templ->IsAlive()) {
-        Log::Error("The object you want to instantiate is null.");
+    if (!KELO_CHECK(templ && templ->IsAlive(), "Instantiate", "The object you want to instantiate is null."))
         return nullptr;
-    }
     auto it = recipes_.find(templ->name_);
-    if (!templ->IsTemplate() || it == recipes_.end()) {
-        Log::Error("Only templates can be copied: " + templ->name_);
+    if (!KELO_CHECK(templ->IsTemplate() && it != recipes_.end(), "Instantiate",
+                    "Only templates can be copied: " + templ->name_))
         return nullptr;
-    }
     BeginBatch();
     SceneObject* obj = CreateObject(templ->name_, parent);
     // A copy is as active as its template; the recipe then fills it.
@@ -436,18 +452,16 @@ void Runtime::RegisterScene(int buildIndex, std::string name, std::function<void
 }
 
 void Runtime::LoadScene(int buildIndex) {
-    if (!scenes_.count(buildIndex)) {
-        Log::Error("Scene with build index " + std::to_string(buildIndex) + " is not registered.");
+    if (!KELO_CHECK(scenes_.count(buildIndex), "LoadScene",
+                    "Scene with build index " + std::to_string(buildIndex) + " is not registered."))
         return;
-    }
     pendingScene_ = buildIndex;
 }
 
 void Runtime::LoadSceneNow(int buildIndex) {
-    if (!scenes_.count(buildIndex)) {
-        Log::Error("Scene with build index " + std::to_string(buildIndex) + " is not registered.");
+    if (!KELO_CHECK(scenes_.count(buildIndex), "LoadSceneNow",
+                    "Scene with build index " + std::to_string(buildIndex) + " is not registered."))
         return;
-    }
     if (inFrame_ > 0 || batchDepth_ > 0 || loadingScene_) {
         pendingScene_ = buildIndex;
         return;

@@ -7,6 +7,7 @@
 #include <curl/curl.h>
 #include <fmt/format.h>
 
+#include "engine/core/Errors.h"
 #include "engine/core/Log.h"
 
 namespace engine {
@@ -77,7 +78,9 @@ void WebClient::Finish(WebRequest& request, WebResult result, long status, std::
     // Moved out first: the callback may drop the last other handle to its own request.
     auto onDone = std::move(request.onDone_);
     request.onDone_ = nullptr;
-    if (onDone) onDone(request);
+    if (onDone)
+        GuardedCall(
+            "web callback", [&] { onDone(request); }, request.options_.label);
 }
 
 // ---- CurlWebClient ----
@@ -111,10 +114,10 @@ struct CurlWebClient::Impl {
 
     std::string Configure(Transfer& t) {
         const WebRequest& r = *t.request;
-        const bool https = r.Url().rfind("https://", 0) == 0;
-        if (!https && r.Url().rfind("http://", 0) != 0) return "only http and https URLs are fetched";
+        const bool https = r.url().rfind("https://", 0) == 0;
+        if (!https && r.url().rfind("http://", 0) != 0) return "only http and https URLs are fetched";
         CURL* e = t.easy;
-        bool ok = curl_easy_setopt(e, CURLOPT_URL, r.Url().c_str()) == CURLE_OK;
+        bool ok = curl_easy_setopt(e, CURLOPT_URL, r.url().c_str()) == CURLE_OK;
         if (!ok) return "malformed URL";
         curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
         curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
@@ -126,8 +129,8 @@ struct CurlWebClient::Impl {
         curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
         curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
         curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "");
-        curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(r.Options().connectTimeout.count()));
-        curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, static_cast<long>(r.Options().totalTimeout.count()));
+        curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(r.options().connectTimeout.count()));
+        curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, static_cast<long>(r.options().totalTimeout.count()));
         curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &Impl::Write);
         curl_easy_setopt(e, CURLOPT_WRITEDATA, &t);
         curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t.errorBuffer);

@@ -34,19 +34,19 @@ public:
     WebRequest(const WebRequest&) = delete;
     WebRequest& operator=(const WebRequest&) = delete;
 
-    const std::string& Url() const { return url_; }
-    const WebOptions& Options() const { return options_; }
+    const std::string& url() const { return url_; }
+    const WebOptions& options() const { return options_; }
     bool IsPending() const { return !done_; }
     bool IsDone() const { return done_; }
     bool IsCancelled() const { return cancelled_; }
     // Valid once done.
-    WebResult Result() const { return result_; }
+    WebResult result() const { return result_; }
     bool Succeeded() const { return done_ && result_ == WebResult::Success; }
     // The HTTP status of the answer; 0 when there was none.
-    long Status() const { return status_; }
-    const std::string& Body() const { return body_; }
+    long status() const { return status_; }
+    const std::string& body() const { return body_; }
     // Why it failed, for logs (never holds the URL); empty on success.
-    const std::string& Error() const { return error_; }
+    const std::string& error() const { return error_; }
 
     // Stops a pending request: it ends at once as a cancelled ConnectionError and its callback
     // never runs. Harmless on a finished request.

@@ -233,6 +233,7 @@ struct Caller : Component {
 } // namespace
 
 TEST_F(CoreTest, DelayedCallsRunWhileInactiveAndCancelByName) {
+    log.ExpectError("couldn't be called");
     auto* o = Make("O");
     auto* c = o->AddComponent<Caller>();
     c->Invoke("Tick", 0.1f);
@@ -417,6 +418,7 @@ TEST_F(CoreTest, LoadSceneNowInsideAFrameOrASceneBuildWaitsForTheEndOfTheFrame) 
 }
 
 TEST_F(CoreTest, ADestroyedTemplateReadsAsGone) {
+    log.ExpectError("The object you want to instantiate is null.");
     SceneObject* t =
         runtime().RegisterTemplate("T", [](SceneObject& root) { root.AddComponent<Recorder>(); });
     runtime().Destroy(t);

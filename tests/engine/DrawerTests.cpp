@@ -717,6 +717,7 @@ TEST_F(DrawerCanvasTest, ImmediateLabelsDrawOverTheCanvasesFromTheTopLeft) {
 // ---------------------------------------------------------------- pictures, frames, modes
 
 TEST_F(DrawerTest, ScreenshotsAreWrittenAsPngsOfThePictureSize) {
+    log.ExpectError("Drawer: cannot write the picture");
     CaptureLog capture;
     Shape("Box", MeshShape::Box, {0, 0, 0}, kRed);
     Draw();

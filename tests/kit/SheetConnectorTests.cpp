@@ -364,7 +364,8 @@ TEST_F(SheetConnectorTest, DestroyingTheManagerEndsItsLoad) {
     Frames(2);
     engine::Destroy(&manager->gameObject());
     ASSERT_TRUE(Finish(task, 2s));
-    EXPECT_FALSE(task.IsFaulted());
+    // A member task ends as cancelled with its owner, silently.
+    EXPECT_TRUE(task.IsCanceled());
 }
 
 // ---- the constants: dictionary and cells

@@ -14,6 +14,7 @@
 #include "engine/input/Input.h"
 #include "engine/services/Events.h"
 #include "engine/store/KeyValueStore.h"
+#include "support/RuntimeFixture.h"
 
 using namespace engine;
 using player::ParseOptions;
@@ -215,6 +216,7 @@ struct Quitter : Component {
 
 class PlayerRun : public ::testing::Test {
 protected:
+    void TearDown() override { testing_support::FailOnUnexpectedErrors(log); }
     PlayerRun() : dir("run"), oldRoot(AssetRoot()) {
         Probe::calls = &calls;
         Probe::awakeFrame = -1;
@@ -297,6 +299,7 @@ TEST_F(PlayerRun, AStopRequestedByTheGameEndsTheRun) {
 }
 
 TEST_F(PlayerRun, NoScenesMeansTheRunCannotStart) {
+    log.ExpectError("Player: ");
     player::Player p(Headless(5), [](Runtime&) {});
     EXPECT_EQ(p.Run(), 1);
     EXPECT_TRUE(log.Contains(LogLevel::Error, "no scenes"));

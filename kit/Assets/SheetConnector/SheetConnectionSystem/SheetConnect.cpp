@@ -236,17 +236,17 @@ engine::Routine SheetConnect::GetDataOnThePage(std::string pageName, std::shared
 }
 
 void SheetConnect::ReadAnswer(const engine::WebRequest& request, Page& page) {
-    if (request.Result() == engine::WebResult::ConnectionError) {
+    if (request.result() == engine::WebResult::ConnectionError) {
         engine::Log::Error("KELO: Sheet Load : Connection Error");
         return;
     }
-    if (request.Result() == engine::WebResult::ProtocolError) {
+    if (request.result() == engine::WebResult::ProtocolError) {
         engine::Log::Error("KELO: Sheet Load : Protocol Error");
         return;
     }
     engine::Log::Info("KELO: Sheet Load : Connection Success");
 
-    const engine::JsonNode root = engine::JsonNode::Parse(request.Body());
+    const engine::JsonNode root = engine::JsonNode::Parse(request.body());
     if (!root.Exists()) {
         engine::Log::Error("KELO: Sheet Load : The answer is not JSON; the page stays empty");
         return;
