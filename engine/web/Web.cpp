@@ -12,9 +12,6 @@
 namespace engine {
 namespace {
 
-constexpr std::chrono::milliseconds kDefaultConnectTimeout = WebOptions{}.connectTimeout;
-constexpr std::chrono::milliseconds kDefaultTotalTimeout = WebOptions{}.totalTimeout;
-
 std::chrono::milliseconds OrDefault(std::chrono::milliseconds value, std::chrono::milliseconds fallback) {
     return value.count() > 0 ? value : fallback;
 }
@@ -27,6 +24,10 @@ std::string Redact(std::string error, const std::string& url) {
     for (auto at = error.find(secret); at != std::string::npos; at = error.find(secret, at))
         error.replace(at, secret.size(), "...");
     return error;
+}
+
+std::string TooLarge(std::size_t bound) {
+    return fmt::format("the answer is larger than {} bytes", bound);
 }
 
 // Sets a flag for the duration of a scope; a callback that polls again is ignored.
@@ -49,8 +50,9 @@ private:
 
 WebRequest::WebRequest(std::string url, WebOptions options, WebCallback onDone)
     : url_(std::move(url)), options_(std::move(options)), onDone_(std::move(onDone)) {
-    options_.connectTimeout = OrDefault(options_.connectTimeout, kDefaultConnectTimeout);
-    options_.totalTimeout = OrDefault(options_.totalTimeout, kDefaultTotalTimeout);
+    options_.connectTimeout = OrDefault(options_.connectTimeout, WebOptions::kDefaultConnectTimeout);
+    options_.totalTimeout = OrDefault(options_.totalTimeout, WebOptions::kDefaultTotalTimeout);
+    if (options_.maxBodyBytes == 0) options_.maxBodyBytes = WebOptions::kDefaultMaxBodyBytes;
 }
 
 void WebRequest::Cancel() {
@@ -87,6 +89,7 @@ struct CurlWebClient::Impl {
         WebRequestPtr request;
         CURL* easy = nullptr;
         std::string body;
+        bool tooLarge = false;  // the answer passed the request's body bound
         std::string startError; // set when the transfer could not even be started
         char errorBuffer[CURL_ERROR_SIZE] = {};
     };
@@ -95,9 +98,19 @@ struct CurlWebClient::Impl {
     std::vector<std::unique_ptr<Transfer>> transfers;
     bool polling = false;
 
+    // Gets the answer after decompression, so the bound holds for what unpacking produces too.
+    // Returning short makes curl stop the transfer with a write error.
     static size_t Write(char* data, size_t size, size_t count, void* user) {
-        static_cast<Transfer*>(user)->body.append(data, size * count);
-        return size * count;
+        Transfer& t = *static_cast<Transfer*>(user);
+        const size_t n = size * count;
+        if (n > t.request->Options().maxBodyBytes - t.body.size()) {
+            t.tooLarge = true;
+            t.body.clear();
+            t.body.shrink_to_fit();
+            return 0;
+        }
+        t.body.append(data, n);
+        return n;
     }
 
     void Drop(std::size_t index) {
@@ -128,6 +141,8 @@ struct CurlWebClient::Impl {
         curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "");
         curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(r.Options().connectTimeout.count()));
         curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, static_cast<long>(r.Options().totalTimeout.count()));
+        // An announced length past the bound fails before any byte is read.
+        curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(r.Options().maxBodyBytes));
         curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &Impl::Write);
         curl_easy_setopt(e, CURLOPT_WRITEDATA, &t);
         curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t.errorBuffer);
@@ -208,7 +223,10 @@ void CurlWebClient::Poll() {
             Impl::Transfer& t = **it;
             long status = 0;
             curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
-            if (code != CURLE_OK) {
+            if (t.tooLarge || code == CURLE_FILESIZE_EXCEEDED) {
+                ended.push_back({t.request, WebResult::ConnectionError, status, {},
+                                 TooLarge(t.request->Options().maxBodyBytes)});
+            } else if (code != CURLE_OK) {
                 std::string error = t.errorBuffer[0] ? t.errorBuffer : curl_easy_strerror(code);
                 ended.push_back(
                     {t.request, WebResult::ConnectionError, status, std::move(t.body), std::move(error)});
@@ -291,9 +309,15 @@ void FakeWebClient::Poll() {
             ++it;
         }
     }
-    for (auto& p : due)
-        if (!p.request->IsCancelled())
+    for (auto& p : due) {
+        if (p.request->IsCancelled()) continue;
+        const std::size_t bound = p.request->Options().maxBodyBytes;
+        if (p.response.result == WebResult::Success && p.response.body.size() > bound)
+            Finish(*p.request, WebResult::ConnectionError, p.response.status, {},
+                   TooLarge(bound));
+        else
             Finish(*p.request, p.response.result, p.response.status, p.response.body, p.response.error);
+    }
 }
 
 int FakeWebClient::PendingCount() const {

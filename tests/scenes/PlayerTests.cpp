@@ -84,6 +84,8 @@ TEST(PlayerOptions, GoodCommandLines) {
              EXPECT_EQ(o.height, 1920);
          }},
         {{"--size", "1x1"}, [](const PlayerOptions& o) { EXPECT_EQ(o.width * o.height, 1); }},
+        {{"--fixed-dt", "0.0001"}, [](const PlayerOptions& o) { EXPECT_DOUBLE_EQ(o.fixedDt, 0.0001); }},
+        {{"--fixed-dt", "60"}, [](const PlayerOptions& o) { EXPECT_DOUBLE_EQ(o.fixedDt, 60.0); }},
         {{"--data-dir", "/tmp/d", "--script", "s.txt", "--screenshot", "shot.png", "--events", "ev.jsonl",
           "--log", "run.log", "--assets", "/a"},
          [](const PlayerOptions& o) {
@@ -124,6 +126,9 @@ TEST(PlayerOptions, BadCommandLinesAreRefusedWithAReason) {
         {{"--frames="}, "--frames needs a value"},    {{"--fixed-dt", "0"}, "--fixed-dt wants"},
         {{"--fixed-dt", "-0.1"}, "--fixed-dt wants"}, {{"--fixed-dt", "inf"}, "--fixed-dt wants"},
         {{"--fixed-dt", "nan"}, "--fixed-dt wants"},  {{"--fixed-dt", "fast"}, "--fixed-dt wants"},
+        // Frame times the clocks cannot hold: a float step of 0, an infinite game time.
+        {{"--fixed-dt", "1e-300"}, "--fixed-dt wants"}, {{"--fixed-dt", "1e300"}, "--fixed-dt wants"},
+        {{"--fixed-dt", "0.00009"}, "--fixed-dt wants"}, {{"--fixed-dt", "60.5"}, "--fixed-dt wants"},
         {{"--size", "540"}, "--size wants"},          {{"--size", "0x960"}, "--size wants"},
         {{"--size", "540x"}, "--size wants"},         {{"--size", "540x960x2"}, "--size wants"},
         {{"--size", "-540x960"}, "--size wants"},     {{"--size", "99999x960"}, "--size wants"},
@@ -157,6 +162,9 @@ TEST(PlayerMain, ExitCodes) {
         {{"--headless", "--frames", "nope"}, 2},
         {{"--bogus"}, 2},
         {{"--headless", "--frames", "3", "--data-dir", data, "--script", dir / "missing.txt"}, 1},
+        // A folder is no script (it used to read as an empty one).
+        {{"--headless", "--frames", "3", "--data-dir", data, "--script", data}, 1},
+        {{"--headless", "--frames", "3", "--fixed-dt", "1e-300"}, 2},
     };
     CaptureLog log;
     for (const auto& row : rows) {
