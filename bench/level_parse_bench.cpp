@@ -1,5 +1,5 @@
-// The shipped level pages read into the level asset (JSON parse, page records, sheet parser and
-// level check), against nlohmann-json's own parse of the same files. Prints the ratio at the end.
+// The shipped level pages read into the level asset (page records straight from the text, sheet
+// parser and level check), against nlohmann-json's own parse of the same files. Prints the ratio at the end.
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -36,7 +36,7 @@ const Files& ShippedFiles() {
 Page ToPage(const std::string& text, const char* name) {
     Page page;
     page.pageName = name;
-    FillPageFromValues(page, engine::JsonNode::Parse(text));
+    FillPageFromText(page, text);
     return page;
 }
 

@@ -353,7 +353,8 @@ public:
                        "; the changes are kept for the next write");
         lastFailure_ = why;
         if (++failures_ >= 2) {
-            retryDelay_ = failures_ == 2 ? options_.retryDelay : std::min(retryDelay_ * 2, options_.maxRetryDelay);
+            retryDelay_ =
+                failures_ == 2 ? options_.retryDelay : std::min(retryDelay_ * 2, options_.maxRetryDelay);
             nextTry_ = now + retryDelay_;
         }
     }
@@ -422,7 +423,8 @@ private:
         std::error_code ec;
         for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
             const std::string name = it->path().filename().string();
-            if (name.size() != prefix.size() + kTempRandomChars || name.compare(0, prefix.size(), prefix) != 0)
+            if (name.size() != prefix.size() + kTempRandomChars ||
+                name.compare(0, prefix.size(), prefix) != 0)
                 continue;
             std::error_code typeError;
             if (!it->is_regular_file(typeError)) continue;

@@ -224,7 +224,10 @@ void CurlWebClient::Poll() {
             long status = 0;
             curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
             if (t.tooLarge || code == CURLE_FILESIZE_EXCEEDED) {
-                ended.push_back({t.request, WebResult::ConnectionError, status, {},
+                ended.push_back({t.request,
+                                 WebResult::ConnectionError,
+                                 status,
+                                 {},
                                  TooLarge(t.request->Options().maxBodyBytes)});
             } else if (code != CURLE_OK) {
                 std::string error = t.errorBuffer[0] ? t.errorBuffer : curl_easy_strerror(code);
@@ -313,8 +316,7 @@ void FakeWebClient::Poll() {
         if (p.request->IsCancelled()) continue;
         const std::size_t bound = p.request->Options().maxBodyBytes;
         if (p.response.result == WebResult::Success && p.response.body.size() > bound)
-            Finish(*p.request, WebResult::ConnectionError, p.response.status, {},
-                   TooLarge(bound));
+            Finish(*p.request, WebResult::ConnectionError, p.response.status, {}, TooLarge(bound));
         else
             Finish(*p.request, p.response.result, p.response.status, p.response.body, p.response.error);
     }

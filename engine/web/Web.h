@@ -25,7 +25,8 @@ struct WebOptions {
     static constexpr std::size_t kDefaultMaxBodyBytes = 16u << 20;
 
     std::chrono::milliseconds connectTimeout = kDefaultConnectTimeout;
-    std::chrono::milliseconds totalTimeout = kDefaultTotalTimeout; // non-positive values fall back to the defaults
+    std::chrono::milliseconds totalTimeout =
+        kDefaultTotalTimeout; // non-positive values fall back to the defaults
     // The most answer bytes kept, after any decompression; a longer answer ends the request with a
     // ConnectionError. Zero falls back to the default.
     std::size_t maxBodyBytes = kDefaultMaxBodyBytes;

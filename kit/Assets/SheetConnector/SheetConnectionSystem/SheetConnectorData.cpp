@@ -20,7 +20,8 @@ public:
         cells_ = textBytes_ = 0;
     }
     bool Row() {
-        if (rows_.size() >= bounds_.rows) return Refuse("more than " + std::to_string(bounds_.rows) + " rows");
+        if (rows_.size() >= bounds_.rows)
+            return Refuse("more than " + std::to_string(bounds_.rows) + " rows");
         rows_.emplace_back();
         return true;
     }
