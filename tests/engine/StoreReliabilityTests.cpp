@@ -190,7 +190,7 @@ TEST_F(StoreReliability, RetriesWaitAfterRepeatedFailures) {
 // at random instants. After each kill the file reads cleanly and holds the last reported value or
 // the one in flight. KELO_STORE_CRASH_KILLS sets the number of kills (scripts/fuzz runs thousands).
 TEST_F(StoreReliability, KilledDuringFlushesTheFileIsNeverDamagedOrBehind) {
-    int kills = 200;
+    int kills = 300;
     if (const char* env = std::getenv("KELO_STORE_CRASH_KILLS")) kills = std::max(1, std::atoi(env));
     std::mt19937 random(20261227);
     std::uniform_int_distribution<int> pause(0, 2000); // microseconds before the kill
