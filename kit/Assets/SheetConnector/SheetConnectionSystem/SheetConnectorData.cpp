@@ -22,7 +22,8 @@ public:
     bool Row() {
         if (rows_.size() >= bounds_.rows)
             return Refuse("more than " + std::to_string(bounds_.rows) + " rows");
-        rows_.emplace_back();
+        // Sheet rows are short; one allocation holds most of them.
+        rows_.emplace_back().value.reserve(kRowCapacity);
         return true;
     }
     bool Cell(std::optional<std::string> text) {
@@ -65,6 +66,7 @@ private:
         return false;
     }
 
+    static constexpr std::size_t kRowCapacity = 4;
     PageBounds bounds_;
     std::vector<KSData> rows_;
     std::size_t cells_ = 0, textBytes_ = 0;
