@@ -15,10 +15,14 @@
 
 namespace {
 
-const std::string& ShippedDown() {
-    static const std::string text =
-        engine::text::ReadFile(engine::AssetPath("levels/LevelDown.json")).value_or("");
-    return text;
+const Page& ShippedDown() {
+    static const Page page = [] {
+        Page p;
+        p.pageName = "LevelDown";
+        FillPageFromText(p, engine::text::ReadFile(engine::AssetPath("levels/LevelDown.json")).value_or(""));
+        return p;
+    }();
+    return page;
 }
 
 bool SamePage(const Page& a, const Page& b) {
@@ -49,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     auto [up, down] = fuzz::SplitAtNul(std::string_view(reinterpret_cast<const char*>(data), size));
     std::vector<Page> pages;
     pages.push_back(Read(up, "LevelUp"));
-    pages.push_back(Read(down.empty() ? std::string_view(ShippedDown()) : down, "LevelDown"));
+    pages.push_back(down.empty() ? ShippedDown() : Read(down, "LevelDown"));
     LevelParams asset;
     const bool took = asset.Load(pages);
     if (!took) KELO_FUZZ_CHECK(asset.levels.empty());
