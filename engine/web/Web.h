@@ -21,12 +21,12 @@ enum class WebResult {
 struct WebOptions {
     static constexpr std::chrono::milliseconds kDefaultConnectTimeout{10'000};
     static constexpr std::chrono::milliseconds kDefaultTotalTimeout{30'000};
-    // A level page is a few hundred kilobytes; this leaves room for far larger sheets.
+    // Level pages are tens of kilobytes; this leaves room for far larger sheets.
     static constexpr std::size_t kDefaultMaxBodyBytes = 16u << 20;
 
+    // Non-positive time-outs fall back to the defaults.
     std::chrono::milliseconds connectTimeout = kDefaultConnectTimeout;
-    std::chrono::milliseconds totalTimeout =
-        kDefaultTotalTimeout; // non-positive values fall back to the defaults
+    std::chrono::milliseconds totalTimeout = kDefaultTotalTimeout;
     // The most answer bytes kept, after any decompression; a longer answer ends the request with a
     // ConnectionError. Zero falls back to the default.
     std::size_t maxBodyBytes = kDefaultMaxBodyBytes;
