@@ -85,7 +85,7 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs)
             if (run.run_type == Run::RT_Iteration)
-                times[run.run_name.function_name].push_back(run.GetAdjustedRealTime());
+                times[run.run_name.function_name].push_back(run.GetAdjustedCPUTime());
         ConsoleReporter::ReportRuns(runs);
     }
     std::map<std::string, std::vector<double>> times;
@@ -94,7 +94,8 @@ public:
 } // namespace
 
 // With --benchmark_repetitions=N (and --benchmark_enable_random_interleaving=true) the k-th runs
-// of the two benchmarks make a pair; the ratio is printed as min / median / max over the pairs.
+// of the two benchmarks make a pair; the ratio of their CPU times (steadier than wall time on a
+// shared machine) is printed as min / median / max over the pairs.
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
