@@ -32,12 +32,15 @@ bool HoldsNoPiece(std::string_view cell) {
 }
 
 // Calls f for every token of text split at "-" (an empty text between two "-" is a token).
+// Cells are a few characters long: a plain scan beats a library search call per token.
 template <class F> void ForEachToken(std::string_view text, F&& f) {
     std::size_t start = 0;
     while (true) {
-        const std::size_t i = text.find('-', start);
-        f(text.substr(start, i == std::string_view::npos ? std::string_view::npos : i - start));
-        if (i == std::string_view::npos) return;
+        std::size_t i = start;
+        while (i < text.size() && text[i] != '-')
+            i++;
+        f(text.substr(start, i - start));
+        if (i == text.size()) return;
         start = i + 1;
     }
 }

@@ -1,5 +1,6 @@
 #include "Assets/SheetConnector/SheetConnectionSystem/SheetConnectorData.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <utility>
 
@@ -19,6 +20,8 @@ public:
         rows_.clear();
         cells_ = textBytes_ = 0;
     }
+    // Room for about `rows` rows (within the bound), so the row list is not regrown as it fills.
+    void Expect(std::size_t rows) { rows_.reserve(std::min(rows, bounds_.rows)); }
     bool Row() {
         if (rows_.size() >= bounds_.rows)
             return Refuse("more than " + std::to_string(bounds_.rows) + " rows");
@@ -200,6 +203,8 @@ void Clear(Page& page) {
 PageFault FillPageFromText(Page& page, std::string_view text, std::string* why, const PageBounds& bounds) {
     Clear(page);
     PageBuilder builder(bounds);
+    // A row takes at least three bytes ("[],"); sheet rows usually take far more.
+    builder.Expect(text.size() / 16);
     PageSax sax(builder);
     const bool parsed = nlohmann::json::sax_parse(text.begin(), text.end(), &sax);
     PageFault fault = sax.Fault();
@@ -222,6 +227,7 @@ bool FillPageFromValues(Page& page, const engine::JsonNode& root, const PageBoun
     const engine::JsonNode values = root["values"];
     if (!values.IsArray()) return false;
     PageBuilder builder(bounds);
+    builder.Expect(static_cast<std::size_t>(values.Count()));
     bool ok = true;
     for (int a = 0; ok && a < values.Count(); a++) {
         const engine::JsonNode row = values[a];
