@@ -15,7 +15,7 @@ inline long AllocCount() {
 template <class State, class F> void MeasureFrames(State& state, F&& frame) {
     long frames = 0;
     const long before = AllocCount();
-    for (auto _ : state) {
+    for ([[maybe_unused]] auto _ : state) {
         frame();
         frames++;
     }

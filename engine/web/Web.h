@@ -3,6 +3,7 @@
 // thread. A request's URL can hold a secret key, so it is never logged; failures are logged
 // with the label the caller gives.
 #include <chrono>
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
@@ -18,9 +19,18 @@ enum class WebResult {
 };
 
 struct WebOptions {
-    std::chrono::milliseconds connectTimeout{10'000};
-    std::chrono::milliseconds totalTimeout{30'000}; // non-positive values fall back to the defaults
-    std::string label;                              // names the request in log lines
+    static constexpr std::chrono::milliseconds kDefaultConnectTimeout{10'000};
+    static constexpr std::chrono::milliseconds kDefaultTotalTimeout{30'000};
+    // Level pages are tens of kilobytes; this leaves room for far larger sheets.
+    static constexpr std::size_t kDefaultMaxBodyBytes = 16u << 20;
+
+    // Non-positive time-outs fall back to the defaults.
+    std::chrono::milliseconds connectTimeout = kDefaultConnectTimeout;
+    std::chrono::milliseconds totalTimeout = kDefaultTotalTimeout;
+    // The most answer bytes kept, after any decompression; a longer answer ends the request with a
+    // ConnectionError. Zero falls back to the default.
+    std::size_t maxBodyBytes = kDefaultMaxBodyBytes;
+    std::string label; // names the request in log lines
 };
 
 class WebRequest;

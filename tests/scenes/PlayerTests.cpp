@@ -85,6 +85,8 @@ TEST(PlayerOptions, GoodCommandLines) {
              EXPECT_EQ(o.height, 1920);
          }},
         {{"--size", "1x1"}, [](const PlayerOptions& o) { EXPECT_EQ(o.width * o.height, 1); }},
+        {{"--fixed-dt", "0.0001"}, [](const PlayerOptions& o) { EXPECT_DOUBLE_EQ(o.fixedDt, 0.0001); }},
+        {{"--fixed-dt", "60"}, [](const PlayerOptions& o) { EXPECT_DOUBLE_EQ(o.fixedDt, 60.0); }},
         {{"--data-dir", "/tmp/d", "--script", "s.txt", "--screenshot", "shot.png", "--events", "ev.jsonl",
           "--log", "run.log", "--assets", "/a"},
          [](const PlayerOptions& o) {
@@ -118,18 +120,35 @@ TEST(PlayerOptions, BadCommandLinesAreRefusedWithAReason) {
         std::vector<std::string> args;
         const char* reason;
     } rows[] = {
-        {{"--frame", "5"}, "unknown option --frame"}, {{"--scene", "-1"}, "--scene wants"},
-        {{"extra"}, "unknown option extra"},          {{"--frames"}, "--frames needs a value"},
-        {{"--frames", "-1"}, "--frames wants"},       {{"--frames", "5x"}, "--frames wants"},
-        {{"--frames", "+5"}, "--frames wants"},       {{"--frames", "99999999999"}, "--frames wants"},
-        {{"--frames="}, "--frames needs a value"},    {{"--fixed-dt", "0"}, "--fixed-dt wants"},
-        {{"--fixed-dt", "-0.1"}, "--fixed-dt wants"}, {{"--fixed-dt", "inf"}, "--fixed-dt wants"},
-        {{"--fixed-dt", "nan"}, "--fixed-dt wants"},  {{"--fixed-dt", "fast"}, "--fixed-dt wants"},
-        {{"--size", "540"}, "--size wants"},          {{"--size", "0x960"}, "--size wants"},
-        {{"--size", "540x"}, "--size wants"},         {{"--size", "540x960x2"}, "--size wants"},
-        {{"--size", "-540x960"}, "--size wants"},     {{"--size", "99999x960"}, "--size wants"},
-        {{"--size", "540 x960"}, "--size wants"},     {{"--headless=yes"}, "--headless takes no value"},
-        {{"--script"}, "--script needs a value"},     {{"--data-dir", ""}, "--data-dir needs a value"},
+        {{"--frame", "5"}, "unknown option --frame"},
+        {{"--scene", "-1"}, "--scene wants"},
+        {{"extra"}, "unknown option extra"},
+        {{"--frames"}, "--frames needs a value"},
+        {{"--frames", "-1"}, "--frames wants"},
+        {{"--frames", "5x"}, "--frames wants"},
+        {{"--frames", "+5"}, "--frames wants"},
+        {{"--frames", "99999999999"}, "--frames wants"},
+        {{"--frames="}, "--frames needs a value"},
+        {{"--fixed-dt", "0"}, "--fixed-dt wants"},
+        {{"--fixed-dt", "-0.1"}, "--fixed-dt wants"},
+        {{"--fixed-dt", "inf"}, "--fixed-dt wants"},
+        {{"--fixed-dt", "nan"}, "--fixed-dt wants"},
+        {{"--fixed-dt", "fast"}, "--fixed-dt wants"},
+        // Frame times the clocks cannot hold: a float step of 0, an infinite game time.
+        {{"--fixed-dt", "1e-300"}, "--fixed-dt wants"},
+        {{"--fixed-dt", "1e300"}, "--fixed-dt wants"},
+        {{"--fixed-dt", "0.00009"}, "--fixed-dt wants"},
+        {{"--fixed-dt", "60.5"}, "--fixed-dt wants"},
+        {{"--size", "540"}, "--size wants"},
+        {{"--size", "0x960"}, "--size wants"},
+        {{"--size", "540x"}, "--size wants"},
+        {{"--size", "540x960x2"}, "--size wants"},
+        {{"--size", "-540x960"}, "--size wants"},
+        {{"--size", "99999x960"}, "--size wants"},
+        {{"--size", "540 x960"}, "--size wants"},
+        {{"--headless=yes"}, "--headless takes no value"},
+        {{"--script"}, "--script needs a value"},
+        {{"--data-dir", ""}, "--data-dir needs a value"},
     };
     for (const auto& row : rows) {
         std::string joined;
@@ -158,6 +177,9 @@ TEST(PlayerMain, ExitCodes) {
         {{"--headless", "--frames", "nope"}, 2},
         {{"--bogus"}, 2},
         {{"--headless", "--frames", "3", "--data-dir", data, "--script", dir / "missing.txt"}, 1},
+        // A folder is no script (it used to read as an empty one).
+        {{"--headless", "--frames", "3", "--data-dir", data, "--script", data}, 1},
+        {{"--headless", "--frames", "3", "--fixed-dt", "1e-300"}, 2},
     };
     CaptureLog log;
     for (const auto& row : rows) {
