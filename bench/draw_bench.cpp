@@ -131,7 +131,8 @@ Text* BuildCanvas() {
 enum Content { kFull, kWorldOnly, kCanvasOnly };
 
 // Range 0: what is in the scene; range 1: 1 to rewrite one label every frame (a running score);
-// range 2: the picture's width (1080, or 540 for the player's default 540x960 window).
+// range 2: the picture's width (1080, or 540 for the player's default 540x960 window); range 3: the
+// threads helping fill the meshes' bands (-1: the drawer's default).
 void BM_DrawFrame(benchmark::State& state) {
     Log::SetTerminalEnabled(false);
     const auto content = static_cast<Content>(state.range(0));
@@ -141,6 +142,7 @@ void BM_DrawFrame(benchmark::State& state) {
     Runtime rt;
     Input::SetScreenSize(width, height);
     Drawer drawer(width, height);
+    if (state.range(3) >= 0) drawer.SetBandThreads(static_cast<int>(state.range(3)));
     if (content != kCanvasOnly) BuildWorld();
     Text* counter = content != kWorldOnly ? BuildCanvas() : nullptr;
     rt.StepFrames(2);
@@ -168,6 +170,7 @@ void BM_DrawFrame(benchmark::State& state) {
     state.counters["triangles"] = drawer.stats().triangles;
     state.counters["graphics"] = drawer.stats().graphics;
     state.counters["budget_ms"] = kBudgetMs;
+    state.counters["band_threads"] = drawer.bandThreads();
     state.SetLabel(fmt::format("{}x{} {}{}", width, height,
                                content == kFull        ? "world+canvas"
                                : content == kWorldOnly ? "world only"
@@ -175,11 +178,12 @@ void BM_DrawFrame(benchmark::State& state) {
                                changingText ? ", a label changing every frame" : ""));
 }
 BENCHMARK(BM_DrawFrame)
-    ->Args({kFull, 0, kWidth})
-    ->Args({kFull, 1, kWidth})
-    ->Args({kWorldOnly, 0, kWidth})
-    ->Args({kCanvasOnly, 0, kWidth})
-    ->Args({kFull, 0, kWidth / 2})
+    ->Args({kFull, 0, kWidth, -1})
+    ->Args({kFull, 0, kWidth, 0})
+    ->Args({kFull, 1, kWidth, -1})
+    ->Args({kWorldOnly, 0, kWidth, -1})
+    ->Args({kCanvasOnly, 0, kWidth, -1})
+    ->Args({kFull, 0, kWidth / 2, -1})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

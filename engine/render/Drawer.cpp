@@ -3,10 +3,6 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -22,6 +18,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 #include "engine/input/Input.h"
+#include "engine/render/BandWorkers.h"
 #include "engine/render/Camera.h"
 #include "engine/render/DrawText.h"
 #include "engine/render/Material.h"
@@ -56,6 +53,9 @@ constexpr int kDefaultLabelSize = 24;
 constexpr uint64_t kSpriteKeepFrames = 120;
 // Sizes kept per picture.
 constexpr int kSpriteCopies = 4;
+// Rows of the picture drawn together by the world pass: 64 rows of 1080 pixels (276 KB) stay in the
+// cache while every triangle crossing them is filled.
+constexpr int kBandRows = 64;
 
 Uint8 ToByte(float v) {
     return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
@@ -87,6 +87,27 @@ float SafeInverse(float s) {
 uint32_t SortableBits(float f) {
     const uint32_t b = std::bit_cast<uint32_t>(f);
     return (b & 0x80000000u) ? ~b : (b | 0x80000000u);
+}
+
+// Sorts keys by their upper 32 bits, keeping the order of equal ones: three passes of a radix sort.
+void SortByDepth(std::vector<uint64_t>& keys, std::vector<uint64_t>& scratch) {
+    scratch.resize(keys.size());
+    constexpr int kDigitBits = 11;
+    uint32_t counts[1 << kDigitBits];
+    for (int shift = 32; shift < 64; shift += kDigitBits) {
+        std::fill(std::begin(counts), std::end(counts), 0u);
+        for (const uint64_t k : keys)
+            counts[(k >> shift) & ((1u << kDigitBits) - 1)]++;
+        uint32_t sum = 0;
+        for (uint32_t& c : counts) {
+            const uint32_t n = c;
+            c = sum;
+            sum += n;
+        }
+        for (const uint64_t k : keys)
+            scratch[counts[(k >> shift) & ((1u << kDigitBits) - 1)]++] = k;
+        keys.swap(scratch);
+    }
 }
 
 // Screen pixels (origin bottom-left, y up, at the input's screen size) to picture pixels (origin
@@ -158,10 +179,6 @@ struct DrawHook final : FrameSystem {
 // ---------------------------------------------------------------- the drawer's state
 
 struct Drawer::Impl {
-    struct Tri {
-        SDL_FPoint p[3];
-        SDL_Color color;
-    };
     // A picture as a texture: either as it is (for turned copies, tinted by texture mods) or already
     // scaled to the size it is drawn at and tinted, so that upright pictures are plain blended copies,
     // the software renderer's fast path.
@@ -199,9 +216,17 @@ struct Drawer::Impl {
     DrawStats stats;
 
     // Reused frame after frame, so a steady frame allocates nothing.
-    std::vector<Tri> tris;
-    std::vector<uint64_t> order;
-    std::vector<SDL_Vertex> vertices;
+    std::vector<uint64_t> order, sortScratch; // depth << 32 | index into painted
+    struct Painted {
+        RasterTriangle tri;
+        uint32_t rgb; // 0xRRGGBB
+        uint8_t alpha;
+    };
+    std::vector<Painted> painted;              // in painter's order
+    std::vector<uint32_t> bandStart, bandFill; // per band: where its list starts in bandItems
+    std::vector<Painted> bandItems;            // the triangles crossing each band, band after band
+    uint32_t background = 0;                   // this frame's clear colour, 0xRRGGBB
+    std::unique_ptr<BandWorkers> workers = std::make_unique<BandWorkers>(BandWorkers::DefaultHelpers());
     std::vector<ParticleView> particles;
     std::vector<SDL_Rect> rects;
     std::vector<UiDrawItem> ui;
@@ -223,9 +248,20 @@ struct Drawer::Impl {
         return {static_cast<float>(width) / sw, static_cast<float>(height) / sh, static_cast<float>(height)};
     }
 
+    // The picture's rows, written straight: the drawer's own surface is never run-length encoded, so it
+    // needs no lock.
+    PixelRows pixelRows() const { return {target->pixels, target->pitch, target->w, target->h}; }
+    uint32_t* RowAt(int y) const {
+        return reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(target->pixels) +
+                                           static_cast<ptrdiff_t>(y) * target->pitch);
+    }
+
     void DrawFrame();
     bool MakeView(const Camera& cam, View& view) const;
     void DrawWorld(const View& view);
+    void Paint(const SDL_FPoint (&p)[3], SDL_Color c, uint32_t depthKey);
+    void CutToReach(const SDL_FPoint (&p)[3]);
+    void ClearPicture();
     void DrawParticles(const View& view);
     void DrawCanvases();
     void DrawLabels();
@@ -370,6 +406,15 @@ SDL_Surface* Drawer::surface() const {
     return impl_->target;
 }
 
+void Drawer::SetBandThreads(int helpers) {
+    helpers = std::max(helpers, 0);
+    if (helpers != impl_->workers->helpers()) impl_->workers = std::make_unique<BandWorkers>(helpers);
+}
+
+int Drawer::bandThreads() const {
+    return impl_->workers->helpers();
+}
+
 const DrawStats& Drawer::stats() const {
     return impl_->stats;
 }
@@ -427,18 +472,24 @@ void Drawer::Impl::DrawFrame() {
     stats = {};
     const Camera* cam = Camera::main();
     const Color bg = cam ? cam->backgroundColor() : Color{0, 0, 0, 1};
-    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(renderer, ToByte(bg.r), ToByte(bg.g), ToByte(bg.b), 255);
-    SDL_RenderClear(renderer);
+    background = (static_cast<uint32_t>(ToByte(bg.r)) << 16) | (static_cast<uint32_t>(ToByte(bg.g)) << 8) |
+                 ToByte(bg.b);
     View view;
     if (cam && MakeView(*cam, view)) {
-        DrawWorld(view);
+        DrawWorld(view); // clears as it goes
         DrawParticles(view);
+    } else {
+        ClearPicture();
     }
     DrawCanvases();
     DrawLabels();
     SDL_RenderFlush(renderer);
     Trim();
+}
+
+void Drawer::Impl::ClearPicture() {
+    for (int y = 0; y < height; y++)
+        FillRow(RowAt(y), width, 0xFF000000u | background);
 }
 
 bool Drawer::Impl::MakeView(const Camera& cam, View& view) const {
@@ -462,8 +513,9 @@ bool Drawer::Impl::MakeView(const Camera& cam, View& view) const {
 }
 
 void Drawer::Impl::DrawWorld(const View& view) {
-    tris.clear();
+    painted.clear();
     order.clear();
+    int triangles = 0;
     for (const Renderer* r : Renderer::All()) {
         if (!r->isVisible()) continue;
         const MaterialPtr& material = r->sharedMaterial();
@@ -490,7 +542,7 @@ void Drawer::Impl::DrawWorld(const View& view) {
         // Normals go through the inverse scale, so a stretched shape keeps its faces' true slopes.
         const Mat3 nm{rot.c0 * SafeInverse(s.x), rot.c1 * SafeInverse(s.y), rot.c2 * SafeInverse(s.z)};
         const bool flat = IsFlatShape(r->shape());
-        const size_t before = tris.size();
+        const int before = triangles;
         for (const MeshTriangle& t : UnitMesh(r->shape())) {
             Vector3 n = nm * t.normal;
             if (n.z > 0) {
@@ -508,63 +560,106 @@ void Drawer::Impl::DrawWorld(const View& view) {
             const SDL_Color col{ToByte(color.r * light), ToByte(color.g * light), ToByte(color.b * light),
                                 alpha};
             // Far first; equal depths keep the renderers' order.
-            order.push_back(static_cast<uint64_t>(~SortableBits(depth)) << 32 | tris.size());
-            tris.push_back({{pa, pb, pc}, col});
+            Paint({pa, pb, pc}, col, ~SortableBits(depth));
+            triangles++;
         }
-        if (tris.size() > before) stats.renderers++;
+        if (triangles > before) stats.renderers++;
     }
-    std::sort(order.begin(), order.end());
+    SortByDepth(order, sortScratch);
 
-    // Painter's order. Opaque triangles are filled straight into the picture; translucent ones (and any
-    // too far out for the filler) go through the renderer in runs of one blend mode. Each side lands
-    // what the other has queued before it touches the pixels, so the order holds.
-    vertices.clear();
-    bool blended = false;
-    bool queued = true; // the clear
-    bool locked = false;
-    PixelRows rows;
-    auto flush = [&] {
-        if (vertices.empty()) return;
-        SDL_SetRenderDrawBlendMode(renderer, blended ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
-        SDL_RenderGeometry(renderer, nullptr, vertices.data(), static_cast<int>(vertices.size()), nullptr, 0);
-        vertices.clear();
-    };
-    const auto unlock = [&] {
-        if (locked && SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
-        locked = false;
-    };
+    // Painter's order, filled by our own filler (translucent ones blended), band by band down the
+    // picture: each band is cleared and takes every triangle crossing it while its rows stay in the
+    // cache, where one pass over the whole picture would miss it on nearly every span.
+    const int bandCount = (height + kBandRows - 1) / kBandRows;
+    bandStart.assign(static_cast<size_t>(bandCount) + 1, 0);
+    for (const Painted& p : painted)
+        for (int b = p.tri.top / kBandRows; b <= (p.tri.bottom - 1) / kBandRows; b++)
+            bandStart[static_cast<size_t>(b) + 1]++;
+    for (int b = 0; b < bandCount; b++)
+        bandStart[static_cast<size_t>(b) + 1] += bandStart[static_cast<size_t>(b)];
+    bandItems.resize(bandStart.back());
+    bandFill.assign(bandStart.begin(), bandStart.end() - 1);
     for (const uint64_t key : order) {
-        const Tri& t = tris[key & 0xffffffffu];
-        const bool translucent = t.color.a < 255;
-        if (!translucent && RasterFits(t.p)) {
-            if (queued) {
-                flush();
-                SDL_RenderFlush(renderer);
-                queued = false;
-            }
-            // A surface that cannot be locked leaves the triangle to the renderer.
-            if (!locked && !(SDL_MUSTLOCK(target) && SDL_LockSurface(target) != 0)) {
-                locked = true;
-                rows = {target->pixels, target->pitch, target->w, target->h};
-            }
-            if (locked) {
-                FillFlatTriangle(rows, t.p,
-                                 SDL_MapRGBA(target->format, t.color.r, t.color.g, t.color.b, 255));
-                continue;
-            }
-        }
-        unlock();
-        if (translucent != blended) {
-            flush();
-            blended = translucent;
-        }
-        for (const SDL_FPoint& p : t.p)
-            vertices.push_back({p, t.color, {0, 0}});
-        queued = true;
+        const Painted& p = painted[key & 0xffffffffu];
+        for (int b = p.tri.top / kBandRows; b <= (p.tri.bottom - 1) / kBandRows; b++)
+            bandItems[bandFill[static_cast<size_t>(b)]++] = p;
     }
-    unlock();
-    flush();
-    stats.triangles = static_cast<int>(order.size());
+
+    const PixelRows rows = pixelRows();
+    const uint32_t clearPixel = 0xFF000000u | background;
+    auto fillBand = [&](int b) {
+        const int from = b * kBandRows, to = std::min(from + kBandRows, height);
+        for (int y = from; y < to; y++)
+            FillRow(RowAt(y), width, clearPixel);
+        const uint32_t end = bandStart[static_cast<size_t>(b) + 1];
+        for (uint32_t k = bandStart[static_cast<size_t>(b)]; k < end; k++) {
+            const Painted& p = bandItems[k];
+            if (p.alpha == 255)
+                FillTriangleRows(rows, p.tri, from, to, 0xFF000000u | p.rgb);
+            else
+                BlendTriangleRows(rows, p.tri, from, to, p.rgb, p.alpha);
+        }
+    };
+    workers->Run(bandCount, fillBand);
+    stats.triangles = triangles;
+}
+
+// A triangle of the world, prepared for the filler under its depth key.
+void Drawer::Impl::Paint(const SDL_FPoint (&p)[3], SDL_Color c, uint32_t depthKey) {
+    const uint32_t rgb = (static_cast<uint32_t>(c.r) << 16) | (static_cast<uint32_t>(c.g) << 8) | c.b;
+    RasterTriangle t;
+    const auto add = [&] {
+        order.push_back(static_cast<uint64_t>(depthKey) << 32 | painted.size());
+        painted.push_back({t, rgb, c.a});
+    };
+    if (RasterFits(p)) {
+        if (PrepareTriangle(p, height, t)) add();
+        return;
+    }
+    // Corners too far out for the filler: the part near the picture, as a fan of triangles it takes.
+    CutToReach(p);
+    for (size_t i = 1; i + 1 < outline.size(); i++) {
+        const SDL_FPoint part[3] = {outline[0], outline[i], outline[i + 1]};
+        if (PrepareTriangle(part, height, t)) add();
+    }
+}
+
+// The part of a triangle within the filler's reach, as a convex outline (empty when none is), cut in
+// double precision so the edges that reach the picture keep their slopes.
+void Drawer::Impl::CutToReach(const SDL_FPoint (&p)[3]) {
+    outline.clear();
+    for (const SDL_FPoint& q : p)
+        if (!std::isfinite(q.x) || !std::isfinite(q.y)) return;
+    struct P {
+        double x, y;
+    };
+    P poly[8], next[8];
+    int n = 3;
+    for (int i = 0; i < 3; i++)
+        poly[i] = {p[i].x, p[i].y};
+    constexpr double reach = kRasterReach;
+    // Each side of the square in turn: x <= reach, -x <= reach, y <= reach, -y <= reach.
+    for (int side = 0; side < 4 && n > 0; side++) {
+        const auto value = [side](const P& q) {
+            const double v = side < 2 ? q.x : q.y;
+            return (side % 2 == 0 ? v : -v) - reach;
+        };
+        int m = 0;
+        for (int i = 0; i < n; i++) {
+            const P& a = poly[i];
+            const P& c = poly[(i + 1) % n];
+            const double va = value(a), vc = value(c);
+            if (va <= 0) next[m++] = a;
+            if ((va <= 0) != (vc <= 0)) {
+                const double s = va / (va - vc);
+                next[m++] = {a.x + (c.x - a.x) * s, a.y + (c.y - a.y) * s};
+            }
+        }
+        n = m;
+        std::copy(next, next + n, poly);
+    }
+    for (int i = 0; i < n; i++)
+        outline.push_back({static_cast<float>(poly[i].x), static_cast<float>(poly[i].y)});
 }
 
 // Particles are drawn over every mesh (there is no depth buffer to hide them behind one): small
@@ -662,53 +757,28 @@ void Drawer::Impl::FillRects(const SDL_Rect* r, int count, SDL_Color c) {
         BlendRects(r, count, c);
         return;
     }
-    // Straight into the picture too: the renderer's own fill copies long lists on the heap.
+    // Straight into the picture too: the renderer's own fill copies long lists on the heap, and its
+    // streaming stores push the picture out of the cache.
     SDL_RenderFlush(renderer);
-    SDL_FillRects(target, r, count, SDL_MapRGBA(target->format, c.r, c.g, c.b, 255));
-}
-
-// One row of pixels: each channel becomes (pixel * keep + colour * weight) / 256, with weights out of
-// 256, so the picture stays opaque. Four pixels at a time where SSE2 is there.
-static void BlendRow(uint32_t* row, int n, SDL_Color c) {
-    const uint32_t a = c.a + (c.a >> 7u);
-    const uint32_t keep = 256 - a;
-    int x = 0;
-#if defined(__SSE2__)
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i keep16 = _mm_set1_epi16(static_cast<short>(keep));
-    const auto w = [a](uint32_t channel) { return static_cast<short>(channel * a); };
-    // Lanes in memory order: blue, green, red, alpha, for two pixels.
-    const __m128i add16 = _mm_setr_epi16(w(c.b), w(c.g), w(c.r), w(255), w(c.b), w(c.g), w(c.r), w(255));
-    for (; x + 4 <= n; x += 4) {
-        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
-        __m128i lo = _mm_unpacklo_epi8(d, zero), hi = _mm_unpackhi_epi8(d, zero);
-        lo = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(lo, keep16), add16), 8);
-        hi = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(hi, keep16), add16), 8);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(row + x), _mm_packus_epi16(lo, hi));
-    }
-#endif
-    // Two channels at a time: red and blue in one word, green in another.
-    const uint32_t srcRB = ((static_cast<uint32_t>(c.r) << 16) | c.b) * a;
-    const uint32_t srcG = (static_cast<uint32_t>(c.g) << 8) * a;
-    for (; x < n; x++) {
-        const uint32_t d = row[x];
-        const uint32_t rb = (((d & 0xFF00FFu) * keep + srcRB) >> 8) & 0xFF00FFu;
-        const uint32_t g = (((d & 0x00FF00u) * keep + srcG) >> 8) & 0x00FF00u;
-        row[x] = 0xFF000000u | rb | g;
-    }
-}
-
-void Drawer::Impl::BlendRects(const SDL_Rect* r, int count, SDL_Color c) {
-    SDL_RenderFlush(renderer); // everything queued before lands first
+    const uint32_t pixel = SDL_MapRGBA(target->format, c.r, c.g, c.b, 255);
     for (int i = 0; i < count; i++) {
         const int x0 = std::max(r[i].x, 0), x1 = std::min(r[i].x + r[i].w, width);
         const int y0 = std::max(r[i].y, 0), y1 = std::min(r[i].y + r[i].h, height);
         if (x1 <= x0) continue;
         for (int y = y0; y < y1; y++)
-            BlendRow(reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(target->pixels) +
-                                                 static_cast<ptrdiff_t>(y) * target->pitch) +
-                         x0,
-                     x1 - x0, c);
+            FillRow(RowAt(y) + x0, x1 - x0, pixel);
+    }
+}
+
+void Drawer::Impl::BlendRects(const SDL_Rect* r, int count, SDL_Color c) {
+    SDL_RenderFlush(renderer); // everything queued before lands first
+    const uint32_t rgb = (static_cast<uint32_t>(c.r) << 16) | (static_cast<uint32_t>(c.g) << 8) | c.b;
+    for (int i = 0; i < count; i++) {
+        const int x0 = std::max(r[i].x, 0), x1 = std::min(r[i].x + r[i].w, width);
+        const int y0 = std::max(r[i].y, 0), y1 = std::min(r[i].y + r[i].h, height);
+        if (x1 <= x0) continue;
+        for (int y = y0; y < y1; y++)
+            BlendRow(RowAt(y) + x0, x1 - x0, rgb, c.a);
     }
 }
 
@@ -771,17 +841,22 @@ void Drawer::Impl::FillRounded(const Frame& f, float radius, SDL_Color c) {
     FillPolygon(c);
 }
 
-// Fills the convex outline as a fan.
+// Fills the convex outline as a fan; its triangles share edges without overlapping, so a translucent
+// one blends evenly.
 void Drawer::Impl::FillPolygon(SDL_Color c) {
     if (outline.size() < 3) return;
-    vertices.clear();
+    SDL_RenderFlush(renderer); // everything queued before lands first
+    const uint32_t rgb = (static_cast<uint32_t>(c.r) << 16) | (static_cast<uint32_t>(c.g) << 8) | c.b;
+    const PixelRows rows = pixelRows();
     for (size_t i = 1; i + 1 < outline.size(); i++) {
-        vertices.push_back({outline[0], c, {0, 0}});
-        vertices.push_back({outline[i], c, {0, 0}});
-        vertices.push_back({outline[i + 1], c, {0, 0}});
+        const SDL_FPoint p[3] = {outline[0], outline[i], outline[i + 1]};
+        RasterTriangle t;
+        if (!PrepareTriangle(p, height, t)) continue;
+        if (c.a == 255)
+            FillTriangleRows(rows, t, t.top, t.bottom, 0xFF000000u | rgb);
+        else
+            BlendTriangleRows(rows, t, t.top, t.bottom, rgb, c.a);
     }
-    SDL_SetRenderDrawBlendMode(renderer, c.a < 255 ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
-    SDL_RenderGeometry(renderer, nullptr, vertices.data(), static_cast<int>(vertices.size()), nullptr, 0);
 }
 
 SDL_Texture* Drawer::Impl::SpriteTextureOf(const std::shared_ptr<Sprite>& sprite, int w, int h,

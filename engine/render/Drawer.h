@@ -70,6 +70,10 @@ public:
     // The picture itself, owned by the drawer (32-bit ARGB).
     SDL_Surface* surface() const;
     const DrawStats& stats() const;
+    // Threads that help fill the meshes' bands of the picture (the picture is the same with any
+    // number); by default up to three, as the machine's cores allow.
+    void SetBandThreads(int helpers);
+    int bandThreads() const;
 
     // The font: the shipped one under the asset root ("fonts/DejaVuSans.ttf") when present, else
     // the system's DejaVu Sans.

@@ -63,7 +63,7 @@ struct Edge {
 
 // Spans are mostly short (a sphere's facets are a few pixels wide): the ends take one overlapping store
 // each rather than a loop of single pixels.
-void FillSpan(uint32_t* p, int n, uint32_t pixel) {
+inline __attribute__((always_inline)) void FillSpan(uint32_t* p, int n, uint32_t pixel) {
 #if defined(__SSE2__)
     if (n >= 4) {
         const __m128i v = _mm_set1_epi32(static_cast<int>(pixel));
@@ -75,27 +75,71 @@ void FillSpan(uint32_t* p, int n, uint32_t pixel) {
         const uint64_t two = static_cast<uint64_t>(pixel) << 32 | pixel;
         std::memcpy(p, &two, sizeof two);
         std::memcpy(p + n - 2, &two, sizeof two);
-    } else {
+    } else if (n == 1) {
         *p = pixel;
     }
 #else
-    std::fill_n(p, n, pixel);
+    std::fill_n(p, std::max(n, 0), pixel);
 #endif
 }
 
-// A triangle ready to fill.
-struct Prepared {
-    int64_t x[3], y[3];      // corners top to bottom, in 1/256 pixel
-    int top, middle, bottom; // pixel rows, clipped to the picture
-    bool longOnLeft;
-};
+// A triangle's rows between `from` and `to`, one span per row between its two edges. `Span` fills or
+// blends one span.
+template <class Span> void Walk(const PixelRows& rows, Edge left, Edge right, int from, int to, Span&& span) {
+    const int64_t width = rows.width;
+    auto* row = static_cast<uint8_t*>(rows.pixels) + static_cast<ptrdiff_t>(from) * rows.pitch;
+    for (int y = from; y < to; y++, row += rows.pitch) {
+        const int64_t x0 = std::clamp<int64_t>(left.Column(), 0, width);
+        const int64_t x1 = std::clamp<int64_t>(right.Column(), 0, width);
+        if (x0 < x1) span(reinterpret_cast<uint32_t*>(row) + x0, static_cast<int>(x1 - x0));
+        left.Next();
+        right.Next();
+    }
+}
+
+// Rows whose centres lie in [top, middle) are bounded by the upper short edge and the long one, those
+// in [middle, bottom) by the lower short edge and the long one; only those in [from, to) are walked,
+// each edge starting exactly where a walk from the triangle's top would be at that row.
+template <class Span>
+void WalkRows(const PixelRows& rows, const RasterTriangle& t, int from, int to, Span&& span) {
+    from = std::max(from, t.top);
+    to = std::min(to, t.bottom);
+    if (from >= to) return;
+    const Edge longEdge(t.x[0], t.y[0], t.x[2], t.y[2], from);
+    const int upperEnd = std::min(to, t.middle);
+    if (from < upperEnd) {
+        const Edge upper(t.x[0], t.y[0], t.x[1], t.y[1], from);
+        if (t.longOnLeft)
+            Walk(rows, longEdge, upper, from, upperEnd, span);
+        else
+            Walk(rows, upper, longEdge, from, upperEnd, span);
+    }
+    const int lowerStart = std::max(from, t.middle);
+    if (lowerStart < to) {
+        const Edge lower(t.x[1], t.y[1], t.x[2], t.y[2], lowerStart);
+        Edge longLower = longEdge;
+        for (int y = from; y < lowerStart; y++)
+            longLower.Next();
+        if (t.longOnLeft)
+            Walk(rows, longLower, lower, lowerStart, to, span);
+        else
+            Walk(rows, lower, longLower, lowerStart, to, span);
+    }
+}
 
 int64_t Snap(float v) {
     return static_cast<int64_t>(std::floor(static_cast<double>(v) * kOne + 0.5));
 }
 
-// Snaps and sorts the corners and finds the rows the triangle covers; false when it covers none.
-bool Prepare(const PixelRows& rows, const SDL_FPoint (&p)[3], Prepared& t) {
+} // namespace
+
+bool RasterFits(const SDL_FPoint (&p)[3]) {
+    for (const SDL_FPoint& q : p)
+        if (!(std::fabs(q.x) <= kReach && std::fabs(q.y) <= kReach)) return false; // NaN fails too
+    return true;
+}
+
+bool PrepareTriangle(const SDL_FPoint (&p)[3], int height, RasterTriangle& t) {
     if (!RasterFits(p)) return false;
     int64_t x[3] = {Snap(p[0].x), Snap(p[1].x), Snap(p[2].x)};
     int64_t y[3] = {Snap(p[0].y), Snap(p[1].y), Snap(p[2].y)};
@@ -110,10 +154,10 @@ bool Prepare(const PixelRows& rows, const SDL_FPoint (&p)[3], Prepared& t) {
     order(0, 1);
     const int64_t cross = (x[1] - x[0]) * (y[2] - y[0]) - (y[1] - y[0]) * (x[2] - x[0]);
     if (cross == 0) return false;
-    const int64_t height = rows.height;
-    const int64_t top = std::clamp<int64_t>(FirstRowAtOrBelow(y[0]), 0, height);
-    const int64_t middle = std::clamp<int64_t>(FirstRowAtOrBelow(y[1]), top, height);
-    const int64_t bottom = std::clamp<int64_t>(FirstRowAtOrBelow(y[2]), middle, height);
+    const int64_t rowsHigh = std::max(height, 0);
+    const int64_t top = std::clamp<int64_t>(FirstRowAtOrBelow(y[0]), 0, rowsHigh);
+    const int64_t middle = std::clamp<int64_t>(FirstRowAtOrBelow(y[1]), top, rowsHigh);
+    const int64_t bottom = std::clamp<int64_t>(FirstRowAtOrBelow(y[2]), middle, rowsHigh);
     if (top >= bottom) return false;
     for (int i = 0; i < 3; i++) {
         t.x[i] = x[i];
@@ -127,54 +171,55 @@ bool Prepare(const PixelRows& rows, const SDL_FPoint (&p)[3], Prepared& t) {
     return true;
 }
 
-void Walk(const PixelRows& rows, Edge& leftEdge, Edge& rightEdge, int from, int to, uint32_t pixel) {
-    // Local copies stay in registers; stepping the callers' edges through memory stalls on every row.
-    Edge left = leftEdge, right = rightEdge;
-    const int64_t width = rows.width;
-    auto* row = static_cast<uint8_t*>(rows.pixels) + static_cast<ptrdiff_t>(from) * rows.pitch;
-    for (int y = from; y < to; y++, row += rows.pitch) {
-        const int64_t x0 = std::clamp<int64_t>(left.Column(), 0, width);
-        const int64_t x1 = std::clamp<int64_t>(right.Column(), 0, width);
-        if (x0 < x1) FillSpan(reinterpret_cast<uint32_t*>(row) + x0, static_cast<int>(x1 - x0), pixel);
-        left.Next();
-        right.Next();
-    }
-    leftEdge = left;
-    rightEdge = right;
+void FillTriangleRows(const PixelRows& rows, const RasterTriangle& t, int from, int to, uint32_t pixel) {
+    WalkRows(rows, t, from, std::min(to, rows.height),
+             [pixel](uint32_t* p, int n) { FillSpan(p, n, pixel); });
 }
 
-// Rows whose centres lie in [top, middle) are bounded by the upper short edge and the long one, those
-// in [middle, bottom) by the lower short edge and the long one.
-void FillRows(const PixelRows& rows, const Prepared& t, uint32_t pixel) {
-    Edge longEdge(t.x[0], t.y[0], t.x[2], t.y[2], t.top);
-    if (t.top < t.middle) {
-        Edge upper(t.x[0], t.y[0], t.x[1], t.y[1], t.top);
-        if (t.longOnLeft)
-            Walk(rows, longEdge, upper, t.top, t.middle, pixel);
-        else
-            Walk(rows, upper, longEdge, t.top, t.middle, pixel);
-    }
-    if (t.middle < t.bottom) {
-        Edge lower(t.x[1], t.y[1], t.x[2], t.y[2], t.middle);
-        if (t.longOnLeft)
-            Walk(rows, longEdge, lower, t.middle, t.bottom, pixel);
-        else
-            Walk(rows, lower, longEdge, t.middle, t.bottom, pixel);
-    }
-}
-
-} // namespace
-
-bool RasterFits(const SDL_FPoint (&p)[3]) {
-    for (const SDL_FPoint& q : p)
-        if (!(std::fabs(q.x) <= kReach && std::fabs(q.y) <= kReach)) return false; // NaN fails too
-    return true;
+void BlendTriangleRows(const PixelRows& rows, const RasterTriangle& t, int from, int to, uint32_t rgb,
+                       uint8_t alpha) {
+    WalkRows(rows, t, from, std::min(to, rows.height),
+             [rgb, alpha](uint32_t* p, int n) { BlendRow(p, n, rgb, alpha); });
 }
 
 void FillFlatTriangle(const PixelRows& rows, const SDL_FPoint (&p)[3], uint32_t pixel) {
     if (!rows.pixels || rows.width <= 0 || rows.height <= 0) return;
-    Prepared t;
-    if (Prepare(rows, p, t)) FillRows(rows, t, pixel);
+    RasterTriangle t;
+    if (PrepareTriangle(p, rows.height, t)) FillTriangleRows(rows, t, t.top, t.bottom, pixel);
+}
+
+void FillRow(uint32_t* p, int n, uint32_t pixel) {
+    FillSpan(p, n, pixel);
+}
+
+void BlendRow(uint32_t* row, int n, uint32_t rgb, uint8_t alpha) {
+    const uint32_t a = alpha + (alpha >> 7u);
+    const uint32_t keep = 256 - a;
+    const uint32_t cr = (rgb >> 16) & 0xFFu, cg = (rgb >> 8) & 0xFFu, cb = rgb & 0xFFu;
+    int x = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i keep16 = _mm_set1_epi16(static_cast<short>(keep));
+    const auto w = [a](uint32_t channel) { return static_cast<short>(channel * a); };
+    // Lanes in memory order: blue, green, red, alpha, for two pixels.
+    const __m128i add16 = _mm_setr_epi16(w(cb), w(cg), w(cr), w(255), w(cb), w(cg), w(cr), w(255));
+    for (; x + 4 <= n; x += 4) {
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
+        __m128i lo = _mm_unpacklo_epi8(d, zero), hi = _mm_unpackhi_epi8(d, zero);
+        lo = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(lo, keep16), add16), 8);
+        hi = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(hi, keep16), add16), 8);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(row + x), _mm_packus_epi16(lo, hi));
+    }
+#endif
+    // Two channels at a time: red and blue in one word, green in another.
+    const uint32_t srcRB = ((cr << 16) | cb) * a;
+    const uint32_t srcG = (cg << 8) * a;
+    for (; x < n; x++) {
+        const uint32_t d = row[x];
+        const uint32_t rb = (((d & 0xFF00FFu) * keep + srcRB) >> 8) & 0xFF00FFu;
+        const uint32_t g = (((d & 0x00FF00u) * keep + srcG) >> 8) & 0x00FF00u;
+        row[x] = 0xFF000000u | rb | g;
+    }
 }
 
 } // namespace engine
