@@ -1,10 +1,9 @@
 // Offscreen drawing at 1080x1920 of 300 world renderers (every mesh shape, turned, overlapping) and 40
 // canvas widgets (rounded and solid rectangles, pictures, text). Reports milliseconds per frame against
-// the 16.7 ms a 60 Hz display allows, and heap allocations per steady frame (ours and SDL's).
+// the 16.7 ms a 60 Hz display allows, and heap calls per steady frame (operator new, and every malloc-level
+// call whoever makes it).
 #include <SDL.h>
 #include <benchmark/benchmark.h>
-
-#include <atomic>
 
 #include <fmt/format.h>
 
@@ -27,30 +26,6 @@ using namespace engine;
 
 constexpr int kWidth = 1080, kHeight = 1920;
 constexpr double kBudgetMs = 1000.0 / 60.0;
-
-// SDL's own allocations (its renderer, surfaces, fonts), counted through its memory hooks.
-std::atomic<long> g_sdlAllocations{0};
-SDL_malloc_func g_malloc;
-SDL_calloc_func g_calloc;
-SDL_realloc_func g_realloc;
-SDL_free_func g_free;
-void* CountedMalloc(size_t n) {
-    g_sdlAllocations++;
-    return g_malloc(n);
-}
-void* CountedCalloc(size_t n, size_t size) {
-    g_sdlAllocations++;
-    return g_calloc(n, size);
-}
-void* CountedRealloc(void* p, size_t n) {
-    g_sdlAllocations++;
-    return g_realloc(p, n);
-}
-void CountSdlAllocations() {
-    if (g_malloc) return;
-    SDL_GetOriginalMemoryFunctions(&g_malloc, &g_calloc, &g_realloc, &g_free);
-    SDL_SetMemoryFunctions(CountedMalloc, CountedCalloc, CountedRealloc, g_free);
-}
 
 void BuildWorld() {
     auto* camObj = CreateObject("Main Camera");
@@ -138,7 +113,6 @@ void BM_DrawFrame(benchmark::State& state) {
     const auto content = static_cast<Content>(state.range(0));
     const bool changingText = state.range(1) != 0;
     const int width = static_cast<int>(state.range(2)), height = width * kHeight / kWidth;
-    CountSdlAllocations();
     Runtime rt;
     Input::SetScreenSize(width, height);
     Drawer drawer(width, height);
@@ -151,21 +125,16 @@ void BM_DrawFrame(benchmark::State& state) {
 
     long frames = 0;
     std::string score;
-    const long allocsBefore = bench::AllocCount();
-    const long sdlBefore = g_sdlAllocations.load();
+    bench::HeapUse use;
     for (auto _ : state) {
         if (changingText && counter) {
             score = fmt::format("Score {}", frames);
             counter->SetText(score);
         }
-        drawer.Draw();
+        use.Measure([&] { drawer.Draw(); });
         frames++;
     }
-    const long allocs = bench::AllocCount() - allocsBefore;
-    const long sdlAllocs = g_sdlAllocations.load() - sdlBefore;
-    const auto perFrame = [&](double n) { return frames ? n / static_cast<double>(frames) : 0.0; };
-    state.counters["allocs_per_frame"] = perFrame(static_cast<double>(allocs));
-    state.counters["sdl_allocs_per_frame"] = perFrame(static_cast<double>(sdlAllocs));
+    use.Report(state, frames);
     state.counters["renderers"] = drawer.stats().renderers;
     state.counters["triangles"] = drawer.stats().triangles;
     state.counters["graphics"] = drawer.stats().graphics;
