@@ -1,8 +1,8 @@
 // Delayed calls and per-frame routines that fall due: N repeating calls due every frame, and N routines
 // resumed every frame (waiting a frame, or a time shorter than a frame), each beside 1,000 pending
 // ones due an hour away. The frame should cost in proportion to N: compare the times at 100, 1,000
-// and 10,000 (a tenfold N should take about ten times as long). Reports time per frame, time per due
-// call and heap calls per frame.
+// and 10,000 (a tenfold N should take about ten times as long). Reports time per frame, calls due per
+// frame and heap calls per frame.
 #include <benchmark/benchmark.h>
 
 #include <vector>
@@ -79,10 +79,6 @@ void BM_DueEveryFrame(benchmark::State& state) {
         after += n;
     const double frames = static_cast<double>(state.iterations());
     state.counters["due_per_frame"] = frames > 0 ? static_cast<double>(after - before) / frames : 0;
-    state.counters["ns_per_due"] =
-        benchmark::Counter(static_cast<double>(state.iterations()) * due,
-                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    state.counters["ns_per_due"] = state.counters["ns_per_due"] * 1e9;
     state.SetLabel(kind == kDelayedCalls         ? "repeating delayed calls"
                    : kind == kRoutinesEveryFrame ? "routines yielding a frame"
                                                  : "routines waiting 1 ms");
