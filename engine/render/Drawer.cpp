@@ -216,13 +216,30 @@ struct Drawer::Impl {
     DrawStats stats;
 
     // Reused frame after frame, so a steady frame allocates nothing.
-    std::vector<uint64_t> order, sortScratch; // depth << 32 | index into painted
+    std::vector<uint64_t> order, sortScratch; // every chunk's, sorted far to near
     struct Painted {
         RasterTriangle tri;
         uint32_t rgb; // 0xRRGGBB
         uint8_t alpha;
     };
-    std::vector<Painted> painted;              // in painter's order
+    // The world's visible renderers this frame, in creation order, ready to turn into triangles.
+    struct WorldShape {
+        Mat3 m, nm; // corners and normals to camera space
+        Vector3 centre;
+        Color color;
+        Uint8 alpha;
+        MeshShape shape;
+    };
+    std::vector<WorldShape> shapes;
+    // Shapes are turned into triangles in chunks, on the band threads too: each chunk keeps its own.
+    struct Chunk {
+        std::vector<Painted> painted;
+        std::vector<uint64_t> order; // depth << 32 | chunk << kChunkShift | index
+        std::vector<SDL_FPoint> outline;
+        int triangles = 0, renderers = 0;
+    };
+    static constexpr int kChunks = 8, kChunkShift = 28;
+    Chunk chunks[kChunks];
     std::vector<uint32_t> bandStart, bandFill; // per band: where its list starts in bandItems
     std::vector<Painted> bandItems;            // the triangles crossing each band, band after band
     uint32_t background = 0;                   // this frame's clear colour, 0xRRGGBB
@@ -259,8 +276,7 @@ struct Drawer::Impl {
     void DrawFrame();
     bool MakeView(const Camera& cam, View& view) const;
     void DrawWorld(const View& view);
-    void Paint(const SDL_FPoint (&p)[3], SDL_Color c, uint32_t depthKey);
-    void CutToReach(const SDL_FPoint (&p)[3]);
+    void MakeTriangles(const View& view, int chunk);
     void ClearPicture();
     void DrawParticles(const View& view);
     void DrawCanvases();
@@ -513,9 +529,7 @@ bool Drawer::Impl::MakeView(const Camera& cam, View& view) const {
 }
 
 void Drawer::Impl::DrawWorld(const View& view) {
-    painted.clear();
-    order.clear();
-    int triangles = 0;
+    shapes.clear();
     for (const Renderer* r : Renderer::All()) {
         if (!r->isVisible()) continue;
         const MaterialPtr& material = r->sharedMaterial();
@@ -538,32 +552,22 @@ void Drawer::Impl::DrawWorld(const View& view) {
             continue;
 
         const Mat3 rot = RotationMatrix(view.inverseRotation * pose.rotation);
-        const Mat3 m{rot.c0 * s.x, rot.c1 * s.y, rot.c2 * s.z};
         // Normals go through the inverse scale, so a stretched shape keeps its faces' true slopes.
-        const Mat3 nm{rot.c0 * SafeInverse(s.x), rot.c1 * SafeInverse(s.y), rot.c2 * SafeInverse(s.z)};
-        const bool flat = IsFlatShape(r->shape());
-        const int before = triangles;
-        for (const MeshTriangle& t : UnitMesh(r->shape())) {
-            Vector3 n = nm * t.normal;
-            if (n.z > 0) {
-                if (!flat) continue; // faces away from the camera
-                n = -n;              // a flat shape's back
-            }
-            const Vector3 a = centre + m * t.a, b = centre + m * t.b, cc = centre + m * t.c;
-            const float depth = (a.z + b.z + cc.z) * (1.0f / 3.0f);
-            if (depth < view.nearClip || depth > view.farClip) continue;
-            const SDL_FPoint pa = view.Project(a), pb = view.Project(b), pc = view.Project(cc);
-            const float area = (pb.x - pa.x) * (pc.y - pa.y) - (pb.y - pa.y) * (pc.x - pa.x);
-            if (std::fabs(area) < 1e-4f) continue; // edge-on or collapsed: nothing to fill
-            n = n.normalized();
-            const float light = kAmbient + kDiffuse * std::max(0.0f, Vector3::Dot(n, view.towardsLight));
-            const SDL_Color col{ToByte(color.r * light), ToByte(color.g * light), ToByte(color.b * light),
-                                alpha};
-            // Far first; equal depths keep the renderers' order.
-            Paint({pa, pb, pc}, col, ~SortableBits(depth));
-            triangles++;
-        }
-        if (triangles > before) stats.renderers++;
+        shapes.push_back({{rot.c0 * s.x, rot.c1 * s.y, rot.c2 * s.z},
+                          {rot.c0 * SafeInverse(s.x), rot.c1 * SafeInverse(s.y), rot.c2 * SafeInverse(s.z)},
+                          centre,
+                          color,
+                          alpha,
+                          r->shape()});
+    }
+    auto makeTriangles = [&](int chunk) { MakeTriangles(view, chunk); };
+    workers->Run(kChunks, makeTriangles);
+    order.clear();
+    int triangles = 0;
+    for (const Chunk& c : chunks) {
+        order.insert(order.end(), c.order.begin(), c.order.end());
+        triangles += c.triangles;
+        stats.renderers += c.renderers;
     }
     SortByDepth(order, sortScratch);
 
@@ -572,15 +576,16 @@ void Drawer::Impl::DrawWorld(const View& view) {
     // cache, where one pass over the whole picture would miss it on nearly every span.
     const int bandCount = (height + kBandRows - 1) / kBandRows;
     bandStart.assign(static_cast<size_t>(bandCount) + 1, 0);
-    for (const Painted& p : painted)
-        for (int b = p.tri.top / kBandRows; b <= (p.tri.bottom - 1) / kBandRows; b++)
-            bandStart[static_cast<size_t>(b) + 1]++;
+    for (const Chunk& c : chunks)
+        for (const Painted& p : c.painted)
+            for (int b = p.tri.top / kBandRows; b <= (p.tri.bottom - 1) / kBandRows; b++)
+                bandStart[static_cast<size_t>(b) + 1]++;
     for (int b = 0; b < bandCount; b++)
         bandStart[static_cast<size_t>(b) + 1] += bandStart[static_cast<size_t>(b)];
     bandItems.resize(bandStart.back());
     bandFill.assign(bandStart.begin(), bandStart.end() - 1);
     for (const uint64_t key : order) {
-        const Painted& p = painted[key & 0xffffffffu];
+        const Painted& p = chunks[(key >> kChunkShift) & 0xfu].painted[key & ((1u << kChunkShift) - 1)];
         for (int b = p.tri.top / kBandRows; b <= (p.tri.bottom - 1) / kBandRows; b++)
             bandItems[bandFill[static_cast<size_t>(b)]++] = p;
     }
@@ -604,29 +609,11 @@ void Drawer::Impl::DrawWorld(const View& view) {
     stats.triangles = triangles;
 }
 
-// A triangle of the world, prepared for the filler under its depth key.
-void Drawer::Impl::Paint(const SDL_FPoint (&p)[3], SDL_Color c, uint32_t depthKey) {
-    const uint32_t rgb = (static_cast<uint32_t>(c.r) << 16) | (static_cast<uint32_t>(c.g) << 8) | c.b;
-    RasterTriangle t;
-    const auto add = [&] {
-        order.push_back(static_cast<uint64_t>(depthKey) << 32 | painted.size());
-        painted.push_back({t, rgb, c.a});
-    };
-    if (RasterFits(p)) {
-        if (PrepareTriangle(p, height, t)) add();
-        return;
-    }
-    // Corners too far out for the filler: the part near the picture, as a fan of triangles it takes.
-    CutToReach(p);
-    for (size_t i = 1; i + 1 < outline.size(); i++) {
-        const SDL_FPoint part[3] = {outline[0], outline[i], outline[i + 1]};
-        if (PrepareTriangle(part, height, t)) add();
-    }
-}
+namespace {
 
 // The part of a triangle within the filler's reach, as a convex outline (empty when none is), cut in
 // double precision so the edges that reach the picture keep their slopes.
-void Drawer::Impl::CutToReach(const SDL_FPoint (&p)[3]) {
+void CutToReach(const SDL_FPoint (&p)[3], std::vector<SDL_FPoint>& outline) {
     outline.clear();
     for (const SDL_FPoint& q : p)
         if (!std::isfinite(q.x) || !std::isfinite(q.y)) return;
@@ -660,6 +647,67 @@ void Drawer::Impl::CutToReach(const SDL_FPoint (&p)[3]) {
     }
     for (int i = 0; i < n; i++)
         outline.push_back({static_cast<float>(poly[i].x), static_cast<float>(poly[i].y)});
+}
+
+} // namespace
+
+// One chunk of the frame's shapes as triangles prepared for the filler, each under its depth key. Runs
+// on any band thread: it reads the shapes and the view and writes only its own chunk.
+void Drawer::Impl::MakeTriangles(const View& view, int chunk) {
+    Chunk& out = chunks[chunk];
+    out.painted.clear();
+    out.order.clear();
+    out.triangles = 0;
+    out.renderers = 0;
+    const size_t first = shapes.size() * static_cast<size_t>(chunk) / kChunks;
+    const size_t last = shapes.size() * static_cast<size_t>(chunk + 1) / kChunks;
+    const uint64_t chunkBits = static_cast<uint64_t>(chunk) << kChunkShift;
+    for (size_t i = first; i < last; i++) {
+        const WorldShape& shape = shapes[i];
+        const bool flat = IsFlatShape(shape.shape);
+        const int before = out.triangles;
+        for (const MeshTriangle& t : UnitMesh(shape.shape)) {
+            Vector3 n = shape.nm * t.normal;
+            if (n.z > 0) {
+                if (!flat) continue; // faces away from the camera
+                n = -n;              // a flat shape's back
+            }
+            const Vector3 a = shape.centre + shape.m * t.a, b = shape.centre + shape.m * t.b,
+                          cc = shape.centre + shape.m * t.c;
+            const float depth = (a.z + b.z + cc.z) * (1.0f / 3.0f);
+            if (depth < view.nearClip || depth > view.farClip) continue;
+            const SDL_FPoint p[3] = {view.Project(a), view.Project(b), view.Project(cc)};
+            const float area = (p[1].x - p[0].x) * (p[2].y - p[0].y) - (p[1].y - p[0].y) * (p[2].x - p[0].x);
+            if (std::fabs(area) < 1e-4f) continue; // edge-on or collapsed: nothing to fill
+            n = n.normalized();
+            const float light = kAmbient + kDiffuse * std::max(0.0f, Vector3::Dot(n, view.towardsLight));
+            const Color& color = shape.color;
+            const uint32_t rgb = (static_cast<uint32_t>(ToByte(color.r * light)) << 16) |
+                                 (static_cast<uint32_t>(ToByte(color.g * light)) << 8) |
+                                 ToByte(color.b * light);
+            // Far first; equal depths keep the renderers' order (chunks are in creation order).
+            const uint64_t depthKey = static_cast<uint64_t>(~SortableBits(depth)) << 32 | chunkBits;
+            out.triangles++;
+            RasterTriangle prepared;
+            if (RasterFits(p)) {
+                if (PrepareTriangle(p, height, prepared)) {
+                    out.order.push_back(depthKey | out.painted.size());
+                    out.painted.push_back({prepared, rgb, shape.alpha});
+                }
+                continue;
+            }
+            // Corners too far out for the filler: the part near the picture, as a fan it takes.
+            CutToReach(p, out.outline);
+            for (size_t k = 1; k + 1 < out.outline.size(); k++) {
+                const SDL_FPoint part[3] = {out.outline[0], out.outline[k], out.outline[k + 1]};
+                if (PrepareTriangle(part, height, prepared)) {
+                    out.order.push_back(depthKey | out.painted.size());
+                    out.painted.push_back({prepared, rgb, shape.alpha});
+                }
+            }
+        }
+        if (out.triangles > before) out.renderers++;
+    }
 }
 
 // Particles are drawn over every mesh (there is no depth buffer to hide them behind one): small
