@@ -120,8 +120,12 @@ const TextLines::Line* TextLines::Get(SDL_Renderer* renderer, FontSet& fonts, st
             entry.line.texture = SDL_CreateTextureFromSurface(renderer, s);
             entry.line.width = s->w;
             entry.line.height = s->h;
-            SDL_FreeSurface(s);
-            if (entry.line.texture) SDL_SetTextureBlendMode(entry.line.texture, SDL_BLENDMODE_BLEND);
+            if (entry.line.texture) {
+                SDL_SetTextureBlendMode(entry.line.texture, SDL_BLENDMODE_BLEND);
+                entry.line.surface = s;
+            } else {
+                SDL_FreeSurface(s);
+            }
         }
         // A line that cannot be rendered (a blank one, bad UTF-8) is kept as empty, so it is not
         // tried again every frame.
@@ -131,10 +135,16 @@ const TextLines::Line* TextLines::Get(SDL_Renderer* renderer, FontSet& fonts, st
     return line.texture ? &line : nullptr;
 }
 
+void TextLines::Free(Line& line) {
+    if (line.texture) SDL_DestroyTexture(line.texture);
+    if (line.surface) SDL_FreeSurface(line.surface);
+    line = {};
+}
+
 void TextLines::Trim(uint64_t frame) {
     for (size_t i = 0; i < entries_.size();) {
         if (frame - entries_[i].lastUse > kLineKeepFrames) {
-            if (entries_[i].line.texture) SDL_DestroyTexture(entries_[i].line.texture);
+            Free(entries_[i].line);
             entries_[i] = std::move(entries_.back());
             entries_.pop_back();
         } else {
@@ -145,7 +155,7 @@ void TextLines::Trim(uint64_t frame) {
 
 void TextLines::Clear() {
     for (Entry& e : entries_)
-        if (e.line.texture) SDL_DestroyTexture(e.line.texture);
+        Free(e.line);
     entries_.clear();
 }
 

@@ -9,6 +9,7 @@
 #include "engine/core/Math.h"
 
 struct SDL_Renderer;
+struct SDL_Surface;
 struct SDL_Texture;
 typedef struct _TTF_Font TTF_Font;
 
@@ -51,6 +52,7 @@ class TextLines {
 public:
     struct Line {
         SDL_Texture* texture = nullptr; // the text in its colour on transparent, fully opaque
+        SDL_Surface* surface = nullptr; // the same pixels, for the drawer's own copies
         int width = 0;
         int height = 0;
     };
@@ -72,6 +74,7 @@ public:
     size_t size() const { return entries_.size(); }
 
 private:
+    static void Free(Line& line);
     struct Entry {
         uint64_t hash;
         int size;

@@ -188,7 +188,20 @@ struct Drawer::Impl {
         int width, height; // 0 x 0: the picture as it is
         uint32_t rgb;      // the tint baked in (0xRRGGBB)
         SDL_Texture* texture;
+        SDL_Surface* surface; // scaled copies: the same pixels, for the drawer's own copies
         uint64_t lastUse;
+    };
+    // One step of the picture that the drawer does itself, queued so that a run of them is done band
+    // by band on the band threads (and the world's bands with them).
+    struct PictureOp {
+        enum Kind : uint8_t { kFill, kBlend, kFillTriangle, kBlendTriangle, kCopy } kind;
+        uint8_t alpha;      // blends
+        uint32_t color;     // fills: the pixel; blends: 0xRRGGBB
+        int top, bottom;    // the rows it touches, within the picture
+        SDL_Rect rect;      // fills, blends and copies: within the picture
+        SDL_Point from;     // copies: the source pixel at the rectangle's corner
+        RasterTriangle tri; // triangles
+        const SDL_Surface* source;
     };
     // The main camera's view for one frame: camera space is x right, y up, z along the view.
     struct View {
@@ -244,6 +257,8 @@ struct Drawer::Impl {
     std::vector<Painted> bandItems;            // the triangles crossing each band, band after band
     uint32_t background = 0;                   // this frame's clear colour, 0xRRGGBB
     std::unique_ptr<BandWorkers> workers = std::make_unique<BandWorkers>(BandWorkers::DefaultHelpers());
+    std::vector<PictureOp> ops;
+    bool clearPending = false, worldPending = false;
     std::vector<ParticleView> particles;
     std::vector<SDL_Rect> rects;
     std::vector<UiDrawItem> ui;
@@ -254,6 +269,10 @@ struct Drawer::Impl {
         FreeTarget();
     }
 
+    static void FreeSprite(SpriteTexture& s) {
+        SDL_DestroyTexture(s.texture);
+        if (s.surface) SDL_FreeSurface(s.surface);
+    }
     bool MakeTarget(int w, int h);
     void FreeTarget();
     void InstallMeasure();
@@ -277,19 +296,21 @@ struct Drawer::Impl {
     bool MakeView(const Camera& cam, View& view) const;
     void DrawWorld(const View& view);
     void MakeTriangles(const View& view, int chunk);
-    void ClearPicture();
     void DrawParticles(const View& view);
     void DrawCanvases();
     void DrawLabels();
 
     void FillRects(const SDL_Rect* r, int count, SDL_Color c);
-    void BlendRects(const SDL_Rect* r, int count, SDL_Color c);
+    void Copy(const SDL_Surface* source, int x, int y);
+    void FlushPicture();
+    void RunOp(const PictureOp& op, int from, int to) const;
     void FillFrame(const Frame& f, SDL_Color c);
     void FillRounded(const Frame& f, float radius, SDL_Color c);
     void FillPolygon(SDL_Color c);
     void DrawSprite(const Frame& f, const std::shared_ptr<Sprite>& sprite, SDL_Color c);
     void DrawText(const Frame& f, std::string_view text, int pixelSize, TextAnchor anchor, SDL_Color c);
-    SDL_Texture* SpriteTextureOf(const std::shared_ptr<Sprite>& sprite, int width, int height, uint32_t rgb);
+    SpriteTexture* SpriteTextureOf(const std::shared_ptr<Sprite>& sprite, int width, int height,
+                                   uint32_t rgb);
     void Trim();
 };
 
@@ -324,8 +345,8 @@ bool Drawer::Impl::MakeTarget(int w, int h) {
 void Drawer::Impl::FreeTarget() {
     // Textures belong to the renderer: they go first.
     lines.Clear();
-    for (const SpriteTexture& s : sprites)
-        SDL_DestroyTexture(s.texture);
+    for (SpriteTexture& s : sprites)
+        FreeSprite(s);
     sprites.clear();
     if (renderer) SDL_DestroyRenderer(renderer);
     if (target) SDL_FreeSurface(target);
@@ -490,22 +511,19 @@ void Drawer::Impl::DrawFrame() {
     const Color bg = cam ? cam->backgroundColor() : Color{0, 0, 0, 1};
     background = (static_cast<uint32_t>(ToByte(bg.r)) << 16) | (static_cast<uint32_t>(ToByte(bg.g)) << 8) |
                  ToByte(bg.b);
+    // The clear and the world wait in the queue with the canvases' own steps, so that the bands are
+    // drawn through while in the cache.
+    clearPending = true;
     View view;
     if (cam && MakeView(*cam, view)) {
-        DrawWorld(view); // clears as it goes
+        DrawWorld(view);
         DrawParticles(view);
-    } else {
-        ClearPicture();
     }
     DrawCanvases();
     DrawLabels();
+    FlushPicture();
     SDL_RenderFlush(renderer);
     Trim();
-}
-
-void Drawer::Impl::ClearPicture() {
-    for (int y = 0; y < height; y++)
-        FillRow(RowAt(y), width, 0xFF000000u | background);
 }
 
 bool Drawer::Impl::MakeView(const Camera& cam, View& view) const {
@@ -590,22 +608,7 @@ void Drawer::Impl::DrawWorld(const View& view) {
             bandItems[bandFill[static_cast<size_t>(b)]++] = p;
     }
 
-    const PixelRows rows = pixelRows();
-    const uint32_t clearPixel = 0xFF000000u | background;
-    auto fillBand = [&](int b) {
-        const int from = b * kBandRows, to = std::min(from + kBandRows, height);
-        for (int y = from; y < to; y++)
-            FillRow(RowAt(y), width, clearPixel);
-        const uint32_t end = bandStart[static_cast<size_t>(b) + 1];
-        for (uint32_t k = bandStart[static_cast<size_t>(b)]; k < end; k++) {
-            const Painted& p = bandItems[k];
-            if (p.alpha == 255)
-                FillTriangleRows(rows, p.tri, from, to, 0xFF000000u | p.rgb);
-            else
-                BlendTriangleRows(rows, p.tri, from, to, p.rgb, p.alpha);
-        }
-    };
-    workers->Run(bandCount, fillBand);
+    worldPending = true;
     stats.triangles = triangles;
 }
 
@@ -796,38 +799,100 @@ void Drawer::Impl::DrawLabels() {
     }
 }
 
-// Upright rectangles are filled straight into the picture (after the renderer's queue): translucent
-// ones are blended here, as the software renderer's blended fill costs several nanoseconds a pixel
-// (a dimmed full-screen backdrop would take most of a frame).
+// Upright rectangles are filled (or blended) by the drawer itself: the software renderer's blended fill
+// costs several nanoseconds a pixel (a dimmed full-screen backdrop would take most of a frame), and its
+// opaque one copies long lists on the heap and writes with streaming stores that push the picture out
+// of the cache.
 void Drawer::Impl::FillRects(const SDL_Rect* r, int count, SDL_Color c) {
     if (count <= 0 || c.a == 0) return;
-    if (c.a < 255) {
-        BlendRects(r, count, c);
-        return;
-    }
-    // Straight into the picture too: the renderer's own fill copies long lists on the heap, and its
-    // streaming stores push the picture out of the cache.
-    SDL_RenderFlush(renderer);
-    const uint32_t pixel = SDL_MapRGBA(target->format, c.r, c.g, c.b, 255);
-    for (int i = 0; i < count; i++) {
-        const int x0 = std::max(r[i].x, 0), x1 = std::min(r[i].x + r[i].w, width);
-        const int y0 = std::max(r[i].y, 0), y1 = std::min(r[i].y + r[i].h, height);
-        if (x1 <= x0) continue;
-        for (int y = y0; y < y1; y++)
-            FillRow(RowAt(y) + x0, x1 - x0, pixel);
-    }
-}
-
-void Drawer::Impl::BlendRects(const SDL_Rect* r, int count, SDL_Color c) {
-    SDL_RenderFlush(renderer); // everything queued before lands first
     const uint32_t rgb = (static_cast<uint32_t>(c.r) << 16) | (static_cast<uint32_t>(c.g) << 8) | c.b;
     for (int i = 0; i < count; i++) {
         const int x0 = std::max(r[i].x, 0), x1 = std::min(r[i].x + r[i].w, width);
         const int y0 = std::max(r[i].y, 0), y1 = std::min(r[i].y + r[i].h, height);
-        if (x1 <= x0) continue;
-        for (int y = y0; y < y1; y++)
-            BlendRow(RowAt(y) + x0, x1 - x0, rgb, c.a);
+        if (x1 <= x0 || y1 <= y0) continue;
+        PictureOp op{};
+        op.kind = c.a == 255 ? PictureOp::kFill : PictureOp::kBlend;
+        op.alpha = c.a;
+        op.color = c.a == 255 ? 0xFF000000u | rgb : rgb;
+        op.top = y0;
+        op.bottom = y1;
+        op.rect = {x0, y0, x1 - x0, y1 - y0};
+        ops.push_back(op);
     }
+}
+
+// A picture laid over the picture by its own alpha, its top-left corner at (x, y).
+void Drawer::Impl::Copy(const SDL_Surface* source, int x, int y) {
+    const int x0 = std::max(x, 0), x1 = std::min(x + source->w, width);
+    const int y0 = std::max(y, 0), y1 = std::min(y + source->h, height);
+    if (x1 <= x0 || y1 <= y0) return;
+    PictureOp op{};
+    op.kind = PictureOp::kCopy;
+    op.top = y0;
+    op.bottom = y1;
+    op.rect = {x0, y0, x1 - x0, y1 - y0};
+    op.from = {x0 - x, y0 - y};
+    op.source = source;
+    ops.push_back(op);
+}
+
+void Drawer::Impl::RunOp(const PictureOp& op, int from, int to) const {
+    const int y0 = std::max(op.top, from), y1 = std::min(op.bottom, to);
+    if (y0 >= y1) return;
+    switch (op.kind) {
+    case PictureOp::kFill:
+        for (int y = y0; y < y1; y++)
+            FillRow(RowAt(y) + op.rect.x, op.rect.w, op.color);
+        break;
+    case PictureOp::kBlend:
+        for (int y = y0; y < y1; y++)
+            BlendRow(RowAt(y) + op.rect.x, op.rect.w, op.color, op.alpha);
+        break;
+    case PictureOp::kFillTriangle:
+        FillTriangleRows(pixelRows(), op.tri, y0, y1, op.color);
+        break;
+    case PictureOp::kBlendTriangle:
+        BlendTriangleRows(pixelRows(), op.tri, y0, y1, op.color, op.alpha);
+        break;
+    case PictureOp::kCopy:
+        for (int y = y0; y < y1; y++) {
+            const auto* src = reinterpret_cast<const uint32_t*>(
+                static_cast<const uint8_t*>(op.source->pixels) +
+                static_cast<ptrdiff_t>(y - op.rect.y + op.from.y) * op.source->pitch);
+            BlendSourceRow(RowAt(y) + op.rect.x, src + op.from.x, op.rect.w);
+        }
+        break;
+    }
+}
+
+// Does what is queued for the picture (its clear, the world's bands, the queued steps), band by band
+// on the band threads, after whatever the renderer has queued before.
+void Drawer::Impl::FlushPicture() {
+    if (!clearPending && !worldPending && ops.empty()) return;
+    SDL_RenderFlush(renderer);
+    const PixelRows rows = pixelRows();
+    const uint32_t clearPixel = 0xFF000000u | background;
+    auto band = [&](int b) {
+        const int from = b * kBandRows, to = std::min(from + kBandRows, height);
+        if (clearPending)
+            for (int y = from; y < to; y++)
+                FillRow(RowAt(y), width, clearPixel);
+        if (worldPending) {
+            const uint32_t end = bandStart[static_cast<size_t>(b) + 1];
+            for (uint32_t k = bandStart[static_cast<size_t>(b)]; k < end; k++) {
+                const Painted& p = bandItems[k];
+                if (p.alpha == 255)
+                    FillTriangleRows(rows, p.tri, from, to, 0xFF000000u | p.rgb);
+                else
+                    BlendTriangleRows(rows, p.tri, from, to, p.rgb, p.alpha);
+            }
+        }
+        for (const PictureOp& op : ops)
+            RunOp(op, from, to);
+    };
+    workers->Run((height + kBandRows - 1) / kBandRows, band);
+    clearPending = worldPending = false;
+    ops.clear();
 }
 
 void Drawer::Impl::FillFrame(const Frame& f, SDL_Color c) {
@@ -893,28 +958,29 @@ void Drawer::Impl::FillRounded(const Frame& f, float radius, SDL_Color c) {
 // one blends evenly.
 void Drawer::Impl::FillPolygon(SDL_Color c) {
     if (outline.size() < 3) return;
-    SDL_RenderFlush(renderer); // everything queued before lands first
     const uint32_t rgb = (static_cast<uint32_t>(c.r) << 16) | (static_cast<uint32_t>(c.g) << 8) | c.b;
-    const PixelRows rows = pixelRows();
     for (size_t i = 1; i + 1 < outline.size(); i++) {
         const SDL_FPoint p[3] = {outline[0], outline[i], outline[i + 1]};
-        RasterTriangle t;
-        if (!PrepareTriangle(p, height, t)) continue;
-        if (c.a == 255)
-            FillTriangleRows(rows, t, t.top, t.bottom, 0xFF000000u | rgb);
-        else
-            BlendTriangleRows(rows, t, t.top, t.bottom, rgb, c.a);
+        PictureOp op{};
+        if (!PrepareTriangle(p, height, op.tri)) continue;
+        op.kind = c.a == 255 ? PictureOp::kFillTriangle : PictureOp::kBlendTriangle;
+        op.alpha = c.a;
+        op.color = c.a == 255 ? 0xFF000000u | rgb : rgb;
+        op.top = op.tri.top;
+        op.bottom = op.tri.bottom;
+        ops.push_back(op);
     }
 }
 
-SDL_Texture* Drawer::Impl::SpriteTextureOf(const std::shared_ptr<Sprite>& sprite, int w, int h,
-                                           uint32_t rgb) {
+Drawer::Impl::SpriteTexture* Drawer::Impl::SpriteTextureOf(const std::shared_ptr<Sprite>& sprite, int w,
+                                                           int h, uint32_t rgb) {
     for (SpriteTexture& s : sprites)
         if (s.key == sprite.get() && s.width == w && s.height == h && s.rgb == rgb && !s.sprite.expired()) {
             s.lastUse = frame;
-            return s.texture;
+            return &s;
         }
     SDL_Texture* tex = nullptr;
+    SDL_Surface* kept = nullptr;
     if (w == 0) {
         tex = SDL_CreateTextureFromSurface(renderer, sprite->surface());
     } else if (SDL_Surface* src = SDL_ConvertSurfaceFormat(sprite->surface(), SDL_PIXELFORMAT_ARGB8888, 0)) {
@@ -934,7 +1000,10 @@ SDL_Texture* Drawer::Impl::SpriteTextureOf(const std::shared_ptr<Sprite>& sprite
                 }
             }
             tex = SDL_CreateTextureFromSurface(renderer, scaled);
-            SDL_FreeSurface(scaled);
+            if (tex)
+                kept = scaled;
+            else
+                SDL_FreeSurface(scaled);
         }
         SDL_FreeSurface(src);
     }
@@ -952,12 +1021,12 @@ SDL_Texture* Drawer::Impl::SpriteTextureOf(const std::shared_ptr<Sprite>& sprite
             if (oldest == sprites.size() || sprites[i].lastUse < sprites[oldest].lastUse) oldest = i;
         }
     if (copies >= kSpriteCopies && oldest < sprites.size() && sprites[oldest].lastUse != frame) {
-        SDL_DestroyTexture(sprites[oldest].texture);
+        FreeSprite(sprites[oldest]);
         sprites[oldest] = std::move(sprites.back());
         sprites.pop_back();
     }
-    sprites.push_back({sprite, sprite.get(), w, h, rgb, tex, frame});
-    return tex;
+    sprites.push_back({sprite, sprite.get(), w, h, rgb, tex, kept, frame});
+    return &sprites.back();
 }
 
 void Drawer::Impl::DrawSprite(const Frame& f, const std::shared_ptr<Sprite>& sprite, SDL_Color c) {
@@ -968,21 +1037,28 @@ void Drawer::Impl::DrawSprite(const Frame& f, const std::shared_ptr<Sprite>& spr
         const int h = static_cast<int>(std::lround(f.topLeft.y + f.height)) - y0;
         if (w <= 0 || h <= 0) return;
         const uint32_t rgb = (static_cast<uint32_t>(c.r) << 16) | (static_cast<uint32_t>(c.g) << 8) | c.b;
-        SDL_Texture* tex = SpriteTextureOf(sprite, w, h, rgb);
-        if (!tex) {
+        const SpriteTexture* st = SpriteTextureOf(sprite, w, h, rgb);
+        if (!st) {
             FillFrame(f, c);
             return;
         }
-        SDL_SetTextureAlphaMod(tex, c.a);
+        if (c.a == 255 && st->surface) {
+            Copy(st->surface, x0, y0);
+            return;
+        }
+        FlushPicture();
+        SDL_SetTextureAlphaMod(st->texture, c.a);
         const SDL_Rect dst{x0, y0, w, h};
-        SDL_RenderCopy(renderer, tex, nullptr, &dst);
+        SDL_RenderCopy(renderer, st->texture, nullptr, &dst);
         return;
     }
-    SDL_Texture* tex = SpriteTextureOf(sprite, 0, 0, 0xFFFFFFu);
-    if (!tex) {
+    const SpriteTexture* st = SpriteTextureOf(sprite, 0, 0, 0xFFFFFFu);
+    if (!st) {
         FillFrame(f, c);
         return;
     }
+    FlushPicture();
+    SDL_Texture* tex = st->texture;
     SDL_SetTextureColorMod(tex, c.r, c.g, c.b);
     SDL_SetTextureAlphaMod(tex, c.a);
     const SDL_FPoint centre = f.At(f.width * 0.5f, f.height * 0.5f);
@@ -1016,12 +1092,20 @@ void Drawer::Impl::DrawText(const Frame& f, std::string_view text, int pixelSize
         const float lw = static_cast<float>(line->width), lh = static_cast<float>(line->height);
         const float left = column == 0 ? 0.0f : column == 1 ? (f.width - lw) * 0.5f : f.width - lw;
         const float v = top + static_cast<float>(i) * skip;
-        SDL_SetTextureAlphaMod(line->texture, c.a);
         if (f.upright()) {
             // Whole pixels: the line is copied as it was rendered, crisp and unscaled.
-            const SDL_FRect dst{std::round(f.topLeft.x + left), std::round(f.topLeft.y + v), lw, lh};
+            const float x = std::round(f.topLeft.x + left), y = std::round(f.topLeft.y + v);
+            if (c.a == 255 && line->surface && std::fabs(x) < kRasterReach && std::fabs(y) < kRasterReach) {
+                Copy(line->surface, static_cast<int>(x), static_cast<int>(y));
+                continue;
+            }
+            FlushPicture();
+            SDL_SetTextureAlphaMod(line->texture, c.a);
+            const SDL_FRect dst{x, y, lw, lh};
             SDL_RenderCopyF(renderer, line->texture, nullptr, &dst);
         } else {
+            FlushPicture();
+            SDL_SetTextureAlphaMod(line->texture, c.a);
             const SDL_FPoint centre = f.At(left + lw * 0.5f, v + lh * 0.5f);
             const SDL_FRect dst{centre.x - lw * 0.5f, centre.y - lh * 0.5f, lw, lh};
             SDL_RenderCopyExF(renderer, line->texture, nullptr, &dst, f.angleDegrees(), nullptr,
@@ -1034,7 +1118,7 @@ void Drawer::Impl::Trim() {
     lines.Trim(frame);
     for (size_t i = 0; i < sprites.size();) {
         if (sprites[i].sprite.expired() || frame - sprites[i].lastUse > kSpriteKeepFrames) {
-            SDL_DestroyTexture(sprites[i].texture);
+            FreeSprite(sprites[i]);
             sprites[i] = std::move(sprites.back());
             sprites.pop_back();
         } else {

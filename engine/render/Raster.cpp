@@ -222,4 +222,21 @@ void BlendRow(uint32_t* row, int n, uint32_t rgb, uint8_t alpha) {
     }
 }
 
+void BlendSourceRow(uint32_t* row, const uint32_t* source, int n) {
+    for (int x = 0; x < n; x++) {
+        const uint32_t s = source[x];
+        const uint32_t a = s >> 24;
+        if (a == 0) continue;
+        if (a == 255) {
+            row[x] = s;
+            continue;
+        }
+        const uint32_t d = row[x], keep = 255 - a;
+        const auto mix = [&](int shift, uint32_t sc) {
+            return (((sc * a) >> 8) + ((((d >> shift) & 0xFFu) * keep) >> 8)) << shift;
+        };
+        row[x] = mix(24, 255) | mix(16, (s >> 16) & 0xFFu) | mix(8, (s >> 8) & 0xFFu) | mix(0, s & 0xFFu);
+    }
+}
+
 } // namespace engine

@@ -54,4 +54,10 @@ void FillRow(uint32_t* row, int n, uint32_t pixel);
 // opaque.
 void BlendRow(uint32_t* row, int n, uint32_t rgb, uint8_t alpha);
 
+// One row of n 0xAARRGGBB source pixels laid over the picture's row by their own alpha, as SDL's
+// blended copy lays them (so a copy gives the same pixels either way): alpha 0 keeps the pixel, 255
+// replaces it, and between each channel becomes (source * a >> 8) + (pixel * (255 - a) >> 8), the
+// picture's alpha taking 255 as the source's.
+void BlendSourceRow(uint32_t* row, const uint32_t* source, int n);
+
 } // namespace engine
