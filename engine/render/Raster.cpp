@@ -223,7 +223,46 @@ void BlendRow(uint32_t* row, int n, uint32_t rgb, uint8_t alpha) {
 }
 
 void BlendSourceRow(uint32_t* row, const uint32_t* source, int n) {
-    for (int x = 0; x < n; x++) {
+    int x = 0;
+#if defined(__SSE2__)
+    // Four pixels at a time; most of a text's are either clear or solid.
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i alphaMask = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    const __m128i c255 = _mm_set1_epi16(255);
+    for (; x + 4 <= n; x += 4) {
+        const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + x));
+        const __m128i sa = _mm_and_si128(s, alphaMask);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(sa, zero)) == 0xFFFF) continue;
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(sa, alphaMask)) == 0xFFFF) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(row + x), s);
+            continue;
+        }
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
+        // The source's alpha channel counts as 255 in the sum.
+        const __m128i src = _mm_or_si128(s, alphaMask);
+        // Each pixel's alpha (lane 3 of its four) to all four of its lanes.
+        const auto spread = [](__m128i s16) {
+            return _mm_shufflehi_epi16(_mm_shufflelo_epi16(s16, _MM_SHUFFLE(3, 3, 3, 3)),
+                                       _MM_SHUFFLE(3, 3, 3, 3));
+        };
+        const __m128i sLo = _mm_unpacklo_epi8(src, zero), sHi = _mm_unpackhi_epi8(src, zero);
+        const __m128i dLo = _mm_unpacklo_epi8(d, zero), dHi = _mm_unpackhi_epi8(d, zero);
+        const __m128i aLo = spread(_mm_unpacklo_epi8(s, zero)), aHi = spread(_mm_unpackhi_epi8(s, zero));
+        const __m128i outLo =
+            _mm_add_epi16(_mm_srli_epi16(_mm_mullo_epi16(sLo, aLo), 8),
+                          _mm_srli_epi16(_mm_mullo_epi16(dLo, _mm_sub_epi16(c255, aLo)), 8));
+        const __m128i outHi =
+            _mm_add_epi16(_mm_srli_epi16(_mm_mullo_epi16(sHi, aHi), 8),
+                          _mm_srli_epi16(_mm_mullo_epi16(dHi, _mm_sub_epi16(c255, aHi)), 8));
+        __m128i out = _mm_packus_epi16(outLo, outHi);
+        // Clear source pixels keep the picture's; solid ones replace it.
+        const __m128i clear = _mm_cmpeq_epi32(sa, zero), solid = _mm_cmpeq_epi32(sa, alphaMask);
+        out = _mm_or_si128(_mm_and_si128(clear, d), _mm_andnot_si128(clear, out));
+        out = _mm_or_si128(_mm_and_si128(solid, s), _mm_andnot_si128(solid, out));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(row + x), out);
+    }
+#endif
+    for (; x < n; x++) {
         const uint32_t s = source[x];
         const uint32_t a = s >> 24;
         if (a == 0) continue;
