@@ -85,10 +85,13 @@ inline __attribute__((always_inline)) void FillSpan(uint32_t* p, int n, uint32_t
 
 // A triangle's rows between `from` and `to`, one span per row between its two edges. `Span` fills or
 // blends one span.
-template <class Span> void Walk(const PixelRows& rows, Edge left, Edge right, int from, int to, Span&& span) {
+template <class Span> void Walk(const PixelRows& rows, Edge left, Edge right, int from, int to, Span span) {
+    // Everything by value: stores into the pixels could otherwise alias a caller's pixel value or row
+    // size, which would then be read again on every row.
     const int64_t width = rows.width;
-    auto* row = static_cast<uint8_t*>(rows.pixels) + static_cast<ptrdiff_t>(from) * rows.pitch;
-    for (int y = from; y < to; y++, row += rows.pitch) {
+    const ptrdiff_t pitch = rows.pitch;
+    auto* row = static_cast<uint8_t*>(rows.pixels) + static_cast<ptrdiff_t>(from) * pitch;
+    for (int y = from; y < to; y++, row += pitch) {
         const int64_t x0 = std::clamp<int64_t>(left.Column(), 0, width);
         const int64_t x1 = std::clamp<int64_t>(right.Column(), 0, width);
         if (x0 < x1) span(reinterpret_cast<uint32_t*>(row) + x0, static_cast<int>(x1 - x0));
