@@ -3,7 +3,7 @@
 # 120-frame run and the wall time of a one-frame run (start to first shown frame, plus quitting),
 # with the dummy and the real audio driver, with the window's default and with an OpenGL-backed
 # window surface asked for through SDL_FRAMEBUFFER_ACCELERATION=1. Three runs each: min / median / max.
-# Usage: bench/window_cost.sh BUILD_DIR
+# Needs xvfb, time and bc (for measuring only). Usage: bench/window_cost.sh BUILD_DIR
 set -eu
 build=${1:-build}
 player="$build/app/kelo-game"
