@@ -590,8 +590,9 @@ void Drawer::Impl::DrawWorld(const View& view) {
     SortByDepth(order, sortScratch);
 
     // Painter's order, filled by our own filler (translucent ones blended), band by band down the
-    // picture: each band is cleared and takes every triangle crossing it while its rows stay in the
-    // cache, where one pass over the whole picture would miss it on nearly every span.
+    // picture (FlushPicture draws them): each band is cleared and takes every triangle crossing it while
+    // its rows stay in the cache, where one pass over the whole picture would miss it on nearly every
+    // span.
     const int bandCount = (height + kBandRows - 1) / kBandRows;
     bandStart.assign(static_cast<size_t>(bandCount) + 1, 0);
     for (const Chunk& c : chunks)
