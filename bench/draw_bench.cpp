@@ -4,6 +4,7 @@
 // call whoever makes it).
 #include <SDL.h>
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
 #include <fmt/format.h>
 
@@ -23,6 +24,17 @@
 namespace {
 
 using namespace engine;
+
+// CPU time of the whole process (every thread), in milliseconds: with the band threads, the work a
+// frame takes beside the wall time it takes.
+double ProcessCpuMs() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    const auto ms = [](const timeval& t) {
+        return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3;
+    };
+    return ms(u.ru_utime) + ms(u.ru_stime);
+}
 
 constexpr int kWidth = 1080, kHeight = 1920;
 constexpr double kBudgetMs = 1000.0 / 60.0;
@@ -126,6 +138,7 @@ void BM_DrawFrame(benchmark::State& state) {
     long frames = 0;
     std::string score;
     bench::HeapUse use;
+    const double cpuBefore = ProcessCpuMs();
     for (auto _ : state) {
         if (changingText && counter) {
             score = fmt::format("Score {}", frames);
@@ -135,6 +148,8 @@ void BM_DrawFrame(benchmark::State& state) {
         frames++;
     }
     use.Report(state, frames);
+    state.counters["all_threads_cpu_ms"] =
+        frames ? (ProcessCpuMs() - cpuBefore) / static_cast<double>(frames) : 0.0;
     state.counters["renderers"] = drawer.stats().renderers;
     state.counters["triangles"] = drawer.stats().triangles;
     state.counters["graphics"] = drawer.stats().graphics;
