@@ -599,6 +599,12 @@ void Runtime::RunInvokes() {
         auto call = *method;
         Guarded(c, invokeName_.c_str(), call);
     }
+    // Calls of destroyed components are found a few slots a frame, so they do not wait for their time
+    // to give their slots back.
+    for (int k = 0; k < 16 && !invokes_.empty(); k++) {
+        const uint32_t i = static_cast<uint32_t>(invokeSweep_++ % invokes_.size());
+        if (invokes_[i].seq != kFreeInvoke && !invokes_[i].target) FreeInvoke(i);
+    }
     // Cancelled calls leave stale places in the queue; once they outnumber the live ones, it is
     // rebuilt from the slots (calls of destroyed components go then too).
     if (invokeQueue_.size() > 2 * liveInvokes_ + 64) {

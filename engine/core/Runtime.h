@@ -239,6 +239,7 @@ private:
     std::vector<InvokeDue> dueScratch_;
     std::string invokeName_; // the running call's name, kept while it runs
     size_t liveInvokes_ = 0;
+    size_t invokeSweep_ = 0;
     uint64_t invokeSeq_ = 0;
 
     std::map<std::string, Ref<SceneObject>, std::less<>> templates_;
