@@ -89,27 +89,6 @@ uint32_t SortableBits(float f) {
     return (b & 0x80000000u) ? ~b : (b | 0x80000000u);
 }
 
-// Sorts keys by their upper 32 bits, keeping the order of equal ones: three passes of a radix sort.
-void SortByDepth(std::vector<uint64_t>& keys, std::vector<uint64_t>& scratch) {
-    scratch.resize(keys.size());
-    constexpr int kDigitBits = 11;
-    uint32_t counts[1 << kDigitBits];
-    for (int shift = 32; shift < 64; shift += kDigitBits) {
-        std::fill(std::begin(counts), std::end(counts), 0u);
-        for (const uint64_t k : keys)
-            counts[(k >> shift) & ((1u << kDigitBits) - 1)]++;
-        uint32_t sum = 0;
-        for (uint32_t& c : counts) {
-            const uint32_t n = c;
-            c = sum;
-            sum += n;
-        }
-        for (const uint64_t k : keys)
-            scratch[counts[(k >> shift) & ((1u << kDigitBits) - 1)]++] = k;
-        keys.swap(scratch);
-    }
-}
-
 // Screen pixels (origin bottom-left, y up, at the input's screen size) to picture pixels (origin
 // top-left, y down).
 struct ScreenMap {
@@ -229,7 +208,6 @@ struct Drawer::Impl {
     DrawStats stats;
 
     // Reused frame after frame, so a steady frame allocates nothing.
-    std::vector<uint64_t> order, sortScratch; // every chunk's, sorted far to near
     struct Painted {
         RasterTriangle tri;
         uint32_t rgb; // 0xRRGGBB
@@ -245,17 +223,17 @@ struct Drawer::Impl {
     };
     std::vector<WorldShape> shapes;
     // Shapes are turned into triangles in chunks, on the band threads too: each chunk keeps its own.
-    struct Chunk {
+    struct alignas(64) Chunk { // a cache line of its own: chunks are filled on different threads
         std::vector<Painted> painted;
-        std::vector<uint64_t> order; // depth << 32 | chunk << kChunkShift | index
+        // Per band of the picture, the triangles crossing it: depth << 32 | chunk << kChunkShift | index.
+        std::vector<std::vector<uint64_t>> bands;
         std::vector<SDL_FPoint> outline;
         int triangles = 0, renderers = 0;
     };
     static constexpr int kChunks = 8, kChunkShift = 28;
     Chunk chunks[kChunks];
-    std::vector<uint32_t> bandStart, bandFill; // per band: where its list starts in bandItems
-    std::vector<Painted> bandItems;            // the triangles crossing each band, band after band
-    uint32_t background = 0;                   // this frame's clear colour, 0xRRGGBB
+    std::vector<std::vector<uint64_t>> bandKeys; // per band: every chunk's, sorted far to near
+    uint32_t background = 0;                     // this frame's clear colour, 0xRRGGBB
     std::unique_ptr<BandWorkers> workers = std::make_unique<BandWorkers>(BandWorkers::DefaultHelpers());
     std::vector<PictureOp> ops;
     bool clearPending = false, worldPending = false;
@@ -580,35 +558,15 @@ void Drawer::Impl::DrawWorld(const View& view) {
     }
     auto makeTriangles = [&](int chunk) { MakeTriangles(view, chunk); };
     workers->Run(kChunks, makeTriangles);
-    order.clear();
+    // Painter's order, filled by our own filler (translucent ones blended), band by band down the
+    // picture (FlushPicture sorts and draws them): each band is cleared and takes every triangle crossing
+    // it while its rows stay in the cache, where one pass over the whole picture would miss it on nearly
+    // every span.
     int triangles = 0;
     for (const Chunk& c : chunks) {
-        order.insert(order.end(), c.order.begin(), c.order.end());
         triangles += c.triangles;
         stats.renderers += c.renderers;
     }
-    SortByDepth(order, sortScratch);
-
-    // Painter's order, filled by our own filler (translucent ones blended), band by band down the
-    // picture (FlushPicture draws them): each band is cleared and takes every triangle crossing it while
-    // its rows stay in the cache, where one pass over the whole picture would miss it on nearly every
-    // span.
-    const int bandCount = (height + kBandRows - 1) / kBandRows;
-    bandStart.assign(static_cast<size_t>(bandCount) + 1, 0);
-    for (const Chunk& c : chunks)
-        for (const Painted& p : c.painted)
-            for (int b = p.tri.top / kBandRows; b <= (p.tri.bottom - 1) / kBandRows; b++)
-                bandStart[static_cast<size_t>(b) + 1]++;
-    for (int b = 0; b < bandCount; b++)
-        bandStart[static_cast<size_t>(b) + 1] += bandStart[static_cast<size_t>(b)];
-    bandItems.resize(bandStart.back());
-    bandFill.assign(bandStart.begin(), bandStart.end() - 1);
-    for (const uint64_t key : order) {
-        const Painted& p = chunks[(key >> kChunkShift) & 0xfu].painted[key & ((1u << kChunkShift) - 1)];
-        for (int b = p.tri.top / kBandRows; b <= (p.tri.bottom - 1) / kBandRows; b++)
-            bandItems[bandFill[static_cast<size_t>(b)]++] = p;
-    }
-
     worldPending = true;
     stats.triangles = triangles;
 }
@@ -660,7 +618,10 @@ void CutToReach(const SDL_FPoint (&p)[3], std::vector<SDL_FPoint>& outline) {
 void Drawer::Impl::MakeTriangles(const View& view, int chunk) {
     Chunk& out = chunks[chunk];
     out.painted.clear();
-    out.order.clear();
+    const size_t bandCount = static_cast<size_t>((height + kBandRows - 1) / kBandRows);
+    if (out.bands.size() < bandCount) out.bands.resize(bandCount);
+    for (std::vector<uint64_t>& keys : out.bands)
+        keys.clear();
     out.triangles = 0;
     out.renderers = 0;
     const size_t first = shapes.size() * static_cast<size_t>(chunk) / kChunks;
@@ -693,21 +654,21 @@ void Drawer::Impl::MakeTriangles(const View& view, int chunk) {
             const uint64_t depthKey = static_cast<uint64_t>(~SortableBits(depth)) << 32 | chunkBits;
             out.triangles++;
             RasterTriangle prepared;
+            const auto add = [&] {
+                const uint64_t key = depthKey | out.painted.size();
+                for (int band = prepared.top / kBandRows; band <= (prepared.bottom - 1) / kBandRows; band++)
+                    out.bands[static_cast<size_t>(band)].push_back(key);
+                out.painted.push_back({prepared, rgb, shape.alpha});
+            };
             if (RasterFits(p)) {
-                if (PrepareTriangle(p, height, prepared)) {
-                    out.order.push_back(depthKey | out.painted.size());
-                    out.painted.push_back({prepared, rgb, shape.alpha});
-                }
+                if (PrepareTriangle(p, height, prepared)) add();
                 continue;
             }
             // Corners too far out for the filler: the part near the picture, as a fan it takes.
             CutToReach(p, out.outline);
             for (size_t k = 1; k + 1 < out.outline.size(); k++) {
                 const SDL_FPoint part[3] = {out.outline[0], out.outline[k], out.outline[k + 1]};
-                if (PrepareTriangle(part, height, prepared)) {
-                    out.order.push_back(depthKey | out.painted.size());
-                    out.painted.push_back({prepared, rgb, shape.alpha});
-                }
+                if (PrepareTriangle(part, height, prepared)) add();
             }
         }
         if (out.triangles > before) out.renderers++;
@@ -879,9 +840,16 @@ void Drawer::Impl::FlushPicture() {
             for (int y = from; y < to; y++)
                 FillRow(RowAt(y), width, clearPixel);
         if (worldPending) {
-            const uint32_t end = bandStart[static_cast<size_t>(b) + 1];
-            for (uint32_t k = bandStart[static_cast<size_t>(b)]; k < end; k++) {
-                const Painted& p = bandItems[k];
+            // Keys are unique, so sorting them orders by depth and keeps the renderers' order on ties.
+            std::vector<uint64_t>& keys = bandKeys[static_cast<size_t>(b)];
+            keys.clear();
+            for (const Chunk& c : chunks)
+                keys.insert(keys.end(), c.bands[static_cast<size_t>(b)].begin(),
+                            c.bands[static_cast<size_t>(b)].end());
+            std::sort(keys.begin(), keys.end());
+            for (const uint64_t key : keys) {
+                const Painted& p =
+                    chunks[(key >> kChunkShift) & 0xfu].painted[key & ((1u << kChunkShift) - 1)];
                 if (p.alpha == 255)
                     FillTriangleRows(rows, p.tri, from, to, 0xFF000000u | p.rgb);
                 else
@@ -891,7 +859,9 @@ void Drawer::Impl::FlushPicture() {
         for (const PictureOp& op : ops)
             RunOp(op, from, to);
     };
-    workers->Run((height + kBandRows - 1) / kBandRows, band);
+    const int bandCount = (height + kBandRows - 1) / kBandRows;
+    if (bandKeys.size() < static_cast<size_t>(bandCount)) bandKeys.resize(static_cast<size_t>(bandCount));
+    workers->Run(bandCount, band);
     clearPending = worldPending = false;
     ops.clear();
 }
