@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 
 #include "AllocCounter.h"
+#include "ShowcaseScene.h"
 #include "engine/core/AssetPath.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
@@ -170,6 +171,32 @@ BENCHMARK(BM_DrawFrame)
     ->Args({kFull, 0, kWidth / 2, -1})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+
+// The showcase scene (every mesh shape, particles, each kind of widget, translucent shapes) at
+// 1080x1920, its frames stepped and drawn; heap calls are counted in the drawing only. Its corner label
+// shows the frame count, so one line of text is new every frame.
+void BM_ShowcaseFrame(benchmark::State& state) {
+    Log::SetTerminalEnabled(false);
+    Runtime rt;
+    Input::SetScreenSize(kWidth, kHeight);
+    Drawer drawer(kWidth, kHeight);
+    scenes::RegisterShowcaseScene(rt);
+    rt.LoadSceneNow(scenes::kShowcaseScene);
+    rt.StepFrames(30);
+    for (int i = 0; i < 5; i++)
+        drawer.Draw();
+    long frames = 0;
+    bench::HeapUse use;
+    for (auto _ : state) {
+        rt.Step();
+        use.Measure([&] { drawer.Draw(); });
+        frames++;
+    }
+    use.Report(state, frames);
+    state.counters["triangles"] = drawer.stats().triangles;
+    state.counters["graphics"] = drawer.stats().graphics;
+}
+BENCHMARK(BM_ShowcaseFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 
