@@ -1058,7 +1058,7 @@ void Drawer::Impl::DrawText(const Frame& f, std::string_view text, int pixelSize
         if (end == std::string_view::npos) end = text.size();
         const std::string_view part = text.substr(start, end - start);
         start = end + 1;
-        const TextLines::Line* line = lines.Get(renderer, *fonts, part, pixelSize, rgb, frame);
+        TextLines::Line* line = lines.Get(*fonts, part, pixelSize, rgb, frame);
         if (!line) continue;
         const float lw = static_cast<float>(line->width), lh = static_cast<float>(line->height);
         const float left = column == 0 ? 0.0f : column == 1 ? (f.width - lw) * 0.5f : f.width - lw;
@@ -1066,20 +1066,24 @@ void Drawer::Impl::DrawText(const Frame& f, std::string_view text, int pixelSize
         if (f.upright()) {
             // Whole pixels: the line is copied as it was rendered, crisp and unscaled.
             const float x = std::round(f.topLeft.x + left), y = std::round(f.topLeft.y + v);
-            if (c.a == 255 && line->surface && std::fabs(x) < kRasterReach && std::fabs(y) < kRasterReach) {
+            if (c.a == 255 && std::fabs(x) < kRasterReach && std::fabs(y) < kRasterReach) {
                 Copy(line->surface, static_cast<int>(x), static_cast<int>(y));
                 continue;
             }
+            SDL_Texture* texture = TextLines::Texture(renderer, *line);
+            if (!texture) continue;
             FlushPicture();
-            SDL_SetTextureAlphaMod(line->texture, c.a);
+            SDL_SetTextureAlphaMod(texture, c.a);
             const SDL_FRect dst{x, y, lw, lh};
-            SDL_RenderCopyF(renderer, line->texture, nullptr, &dst);
+            SDL_RenderCopyF(renderer, texture, nullptr, &dst);
         } else {
+            SDL_Texture* texture = TextLines::Texture(renderer, *line);
+            if (!texture) continue;
             FlushPicture();
-            SDL_SetTextureAlphaMod(line->texture, c.a);
+            SDL_SetTextureAlphaMod(texture, c.a);
             const SDL_FPoint centre = f.At(left + lw * 0.5f, v + lh * 0.5f);
             const SDL_FRect dst{centre.x - lw * 0.5f, centre.y - lh * 0.5f, lw, lh};
-            SDL_RenderCopyExF(renderer, line->texture, nullptr, &dst, f.angleDegrees(), nullptr,
+            SDL_RenderCopyExF(renderer, texture, nullptr, &dst, f.angleDegrees(), nullptr,
                               f.mirrored() ? SDL_FLIP_VERTICAL : SDL_FLIP_NONE);
         }
     }
