@@ -174,7 +174,7 @@ struct Drawer::Impl {
     // by band on the band threads (and the world's bands with them).
     struct PictureOp {
         enum Kind : uint8_t { kFill, kBlend, kFillTriangle, kBlendTriangle, kCopy } kind;
-        uint8_t alpha;      // blends
+        uint8_t alpha;      // blends and copies
         uint32_t color;     // fills: the pixel; blends: 0xRRGGBB
         int top, bottom;    // the rows it touches, within the picture
         SDL_Rect rect;      // fills, blends and copies: within the picture
@@ -279,7 +279,7 @@ struct Drawer::Impl {
     void DrawLabels();
 
     void FillRects(const SDL_Rect* r, int count, SDL_Color c);
-    void Copy(const SDL_Surface* source, int x, int y);
+    void Copy(const SDL_Surface* source, int x, int y, uint8_t alpha);
     void FlushPicture();
     void RunOp(const PictureOp& op, int from, int to) const;
     void FillFrame(const Frame& f, SDL_Color c);
@@ -783,13 +783,14 @@ void Drawer::Impl::FillRects(const SDL_Rect* r, int count, SDL_Color c) {
     }
 }
 
-// A picture laid over the picture by its own alpha, its top-left corner at (x, y).
-void Drawer::Impl::Copy(const SDL_Surface* source, int x, int y) {
+// A picture laid over the picture by its own alpha (faded to `alpha`), its top-left corner at (x, y).
+void Drawer::Impl::Copy(const SDL_Surface* source, int x, int y, uint8_t alpha) {
     const int x0 = std::max(x, 0), x1 = std::min(x + source->w, width);
     const int y0 = std::max(y, 0), y1 = std::min(y + source->h, height);
     if (x1 <= x0 || y1 <= y0) return;
     PictureOp op{};
     op.kind = PictureOp::kCopy;
+    op.alpha = alpha;
     op.top = y0;
     op.bottom = y1;
     op.rect = {x0, y0, x1 - x0, y1 - y0};
@@ -821,7 +822,10 @@ void Drawer::Impl::RunOp(const PictureOp& op, int from, int to) const {
             const auto* src = reinterpret_cast<const uint32_t*>(
                 static_cast<const uint8_t*>(op.source->pixels) +
                 static_cast<ptrdiff_t>(y - op.rect.y + op.from.y) * op.source->pitch);
-            BlendSourceRow(RowAt(y) + op.rect.x, src + op.from.x, op.rect.w);
+            if (op.alpha == 255)
+                BlendSourceRow(RowAt(y) + op.rect.x, src + op.from.x, op.rect.w);
+            else
+                BlendSourceRowFaded(RowAt(y) + op.rect.x, src + op.from.x, op.rect.w, op.alpha);
         }
         break;
     }
@@ -1013,8 +1017,8 @@ void Drawer::Impl::DrawSprite(const Frame& f, const std::shared_ptr<Sprite>& spr
             FillFrame(f, c);
             return;
         }
-        if (c.a == 255 && st->surface) {
-            Copy(st->surface, x0, y0);
+        if (st->surface) {
+            Copy(st->surface, x0, y0, c.a);
             return;
         }
         FlushPicture();
@@ -1066,8 +1070,8 @@ void Drawer::Impl::DrawText(const Frame& f, std::string_view text, int pixelSize
         if (f.upright()) {
             // Whole pixels: the line is copied as it was rendered, crisp and unscaled.
             const float x = std::round(f.topLeft.x + left), y = std::round(f.topLeft.y + v);
-            if (c.a == 255 && std::fabs(x) < kRasterReach && std::fabs(y) < kRasterReach) {
-                Copy(line->surface, static_cast<int>(x), static_cast<int>(y));
+            if (std::fabs(x) < kRasterReach && std::fabs(y) < kRasterReach) {
+                Copy(line->surface, static_cast<int>(x), static_cast<int>(y), c.a);
                 continue;
             }
             SDL_Texture* texture = TextLines::Texture(renderer, *line);

@@ -281,4 +281,18 @@ void BlendSourceRow(uint32_t* row, const uint32_t* source, int n) {
     }
 }
 
+void BlendSourceRowFaded(uint32_t* row, const uint32_t* source, int n, uint8_t alpha) {
+    for (int x = 0; x < n; x++) {
+        const uint32_t s = source[x];
+        const uint32_t a = (s >> 24) * alpha / 255;
+        if (a == 0) continue;
+        const uint32_t d = row[x], keep = 255 - a;
+        const auto mix = [&](int shift, uint32_t colour) {
+            return (colour + keep * ((d >> shift) & 0xFFu) / 255) << shift;
+        };
+        const auto weighted = [&](int shift) { return ((s >> shift) & 0xFFu) * a / 255; };
+        row[x] = mix(24, a) | mix(16, weighted(16)) | mix(8, weighted(8)) | mix(0, weighted(0));
+    }
+}
+
 } // namespace engine

@@ -59,5 +59,9 @@ void BlendRow(uint32_t* row, int n, uint32_t rgb, uint8_t alpha);
 // replaces it, and between each channel becomes (source * a >> 8) + (pixel * (255 - a) >> 8), the
 // picture's alpha taking 255 as the source's.
 void BlendSourceRow(uint32_t* row, const uint32_t* source, int n);
+// The same copy faded to `alpha` out of 255 (below 255), as SDL's blended copy with an alpha mod
+// lays it: the source's alpha becomes a * alpha / 255, its colour is weighted by that, and each channel
+// becomes colour + (255 - a) * pixel / 255.
+void BlendSourceRowFaded(uint32_t* row, const uint32_t* source, int n, uint8_t alpha);
 
 } // namespace engine

@@ -471,44 +471,51 @@ TEST_F(DrawerFlatFillTest, CornersOutOfReachAndDegenerateTrianglesFillNothing) {
     EXPECT_TRUE(RasterFits(nearBy));
 }
 
-// The drawer's own copy of a picture with per-pixel alpha gives exactly SDL's blended copy, for every
-// alpha and widths that leave a tail after whole groups of four.
+// The drawer's own copy of a picture with per-pixel alpha gives exactly SDL's blended copy, plain or
+// faded, for every alpha and widths that leave a tail after whole groups of four.
 TEST(DrawerOwnCopy, LaysPixelsOverThePictureExactlyAsSdlsBlendedCopy) {
     constexpr int kW = 263, kH = 256;
-    SDL_Surface* source = SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 32, SDL_PIXELFORMAT_ARGB8888);
-    SDL_Surface* bySdl = SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 32, SDL_PIXELFORMAT_ARGB8888);
-    ASSERT_TRUE(source && bySdl);
-    std::vector<uint32_t> ours(static_cast<size_t>(kW * kH));
-    uint32_t seed = 12345;
-    const auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
-    for (int y = 0; y < kH; y++) {
-        auto* s = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(source->pixels) + y * source->pitch);
-        auto* d = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(bySdl->pixels) + y * bySdl->pitch);
-        for (int x = 0; x < kW; x++) {
-            // Row y has alpha y in its first half (every alpha once); the rest is random, mostly clear
-            // or solid in runs as text is.
-            uint32_t alpha = x < kW / 2 ? static_cast<uint32_t>(y) : (next() >> 24);
-            if (x >= kW / 2 && (x / 8) % 3 == 0) alpha = (x / 8) % 2 ? 0 : 255;
-            s[x] = alpha << 24 | (next() & 0xFFFFFFu);
-            d[x] = ours[static_cast<size_t>(y * kW + x)] = 0xFF000000u | (next() & 0xFFFFFFu);
+    for (const int fade : {255, 254, 200, 128, 1}) {
+        SCOPED_TRACE(fade);
+        SDL_Surface* source = SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 32, SDL_PIXELFORMAT_ARGB8888);
+        SDL_Surface* bySdl = SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 32, SDL_PIXELFORMAT_ARGB8888);
+        ASSERT_TRUE(source && bySdl);
+        std::vector<uint32_t> ours(static_cast<size_t>(kW * kH));
+        uint32_t seed = 12345;
+        const auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
+        for (int y = 0; y < kH; y++) {
+            auto* s = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(source->pixels) + y * source->pitch);
+            auto* d = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(bySdl->pixels) + y * bySdl->pitch);
+            for (int x = 0; x < kW; x++) {
+                // Row y has alpha y in its first half (every alpha once); the rest is random, mostly
+                // clear or solid in runs as text is.
+                uint32_t alpha = x < kW / 2 ? static_cast<uint32_t>(y) : (next() >> 24);
+                if (x >= kW / 2 && (x / 8) % 3 == 0) alpha = (x / 8) % 2 ? 0 : 255;
+                s[x] = alpha << 24 | (next() & 0xFFFFFFu);
+                d[x] = ours[static_cast<size_t>(y * kW + x)] = 0xFF000000u | (next() & 0xFFFFFFu);
+            }
         }
+        SDL_SetSurfaceBlendMode(source, SDL_BLENDMODE_BLEND);
+        SDL_SetSurfaceAlphaMod(source, static_cast<Uint8>(fade));
+        ASSERT_EQ(SDL_BlitSurface(source, nullptr, bySdl, nullptr), 0);
+        int different = 0;
+        for (int y = 0; y < kH; y++) {
+            uint32_t* row = ours.data() + y * kW;
+            const auto* s =
+                reinterpret_cast<const uint32_t*>(static_cast<uint8_t*>(source->pixels) + y * source->pitch);
+            if (fade == 255)
+                BlendSourceRow(row, s, kW);
+            else
+                BlendSourceRowFaded(row, s, kW, static_cast<uint8_t>(fade));
+            const auto* d =
+                reinterpret_cast<const uint32_t*>(static_cast<uint8_t*>(bySdl->pixels) + y * bySdl->pitch);
+            for (int x = 0; x < kW; x++)
+                if (row[x] != d[x]) different++;
+        }
+        EXPECT_EQ(different, 0);
+        SDL_FreeSurface(source);
+        SDL_FreeSurface(bySdl);
     }
-    SDL_SetSurfaceBlendMode(source, SDL_BLENDMODE_BLEND);
-    ASSERT_EQ(SDL_BlitSurface(source, nullptr, bySdl, nullptr), 0);
-    int different = 0;
-    for (int y = 0; y < kH; y++) {
-        uint32_t* row = ours.data() + y * kW;
-        BlendSourceRow(
-            row, reinterpret_cast<const uint32_t*>(static_cast<uint8_t*>(source->pixels) + y * source->pitch),
-            kW);
-        const auto* d =
-            reinterpret_cast<const uint32_t*>(static_cast<uint8_t*>(bySdl->pixels) + y * bySdl->pitch);
-        for (int x = 0; x < kW; x++)
-            if (row[x] != d[x]) different++;
-    }
-    EXPECT_EQ(different, 0);
-    SDL_FreeSurface(source);
-    SDL_FreeSurface(bySdl);
 }
 
 TEST_F(DrawerTest, ParticlesShowAtTheirPlacesWhileTheBurstLives) {
