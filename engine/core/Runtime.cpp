@@ -521,57 +521,118 @@ void Runtime::FlushStore() {
 
 // ---------------------------------------------------------------- delayed calls
 
+namespace {
+// Heap order: the soonest call on top; equal times in the order they were scheduled.
+struct InvokeLater {
+    template <class D> bool operator()(const D& a, const D& b) const {
+        return a.due != b.due ? a.due > b.due : a.seq > b.seq;
+    }
+};
+} // namespace
+
 void Runtime::ScheduleInvoke(Component* c, std::string_view name, float delay, float repeat) {
-    invokes_.push_back(
-        {Ref<Component>(c), std::string(name), time_.time + std::max(delay, 0.0f), repeat, invokeSeq_++});
+    uint32_t slot;
+    if (!freeInvokes_.empty()) {
+        slot = freeInvokes_.back();
+        freeInvokes_.pop_back();
+    } else {
+        slot = static_cast<uint32_t>(invokes_.size());
+        invokes_.emplace_back();
+    }
+    InvokeEntry& e = invokes_[slot];
+    e.target = Ref<Component>(c);
+    e.name.assign(name); // a reused slot keeps its text's room
+    e.due = time_.time + std::max(delay, 0.0f);
+    e.repeat = repeat;
+    e.seq = invokeSeq_++;
+    liveInvokes_++;
+    invokeQueue_.push_back({e.due, e.seq, slot});
+    std::push_heap(invokeQueue_.begin(), invokeQueue_.end(), InvokeLater{});
+}
+
+void Runtime::FreeInvoke(uint32_t slot) {
+    InvokeEntry& e = invokes_[slot];
+    e.target.Reset();
+    e.seq = kFreeInvoke;
+    freeInvokes_.push_back(slot);
+    liveInvokes_--;
 }
 
 void Runtime::CancelInvoke(const Component* c, std::string_view name, bool all) {
-    for (auto& e : invokes_)
-        if (e.target.Address() == c && (all || e.name == name)) e.target.Reset();
+    for (uint32_t i = 0; i < invokes_.size(); i++) {
+        const InvokeEntry& e = invokes_[i];
+        if (e.seq != kFreeInvoke && e.target.Address() == c && (all || e.name == name)) FreeInvoke(i);
+    }
 }
 
 bool Runtime::IsInvoking(const Component* c, std::string_view name, bool all) const {
     return std::any_of(invokes_.begin(), invokes_.end(), [&](const InvokeEntry& e) {
-        return e.target && e.target.Address() == c && (all || e.name == name);
+        return e.seq != kFreeInvoke && e.target && e.target.Address() == c && (all || e.name == name);
     });
 }
 
+size_t Runtime::pendingInvokeCount() const {
+    return static_cast<size_t>(std::count_if(invokes_.begin(), invokes_.end(), [](const InvokeEntry& e) {
+        return e.seq != kFreeInvoke && e.target;
+    }));
+}
+
 void Runtime::RunInvokes() {
-    if (invokes_.empty()) return;
     const double now = time_.time + 1e-9;
+    // Everything due this frame, in order, taken before any runs: calls scheduled or repeated by
+    // these wait for a later frame.
     dueScratch_.clear();
-    for (size_t i = 0; i < invokes_.size(); i++)
-        if (invokes_[i].target && invokes_[i].due <= now) dueScratch_.push_back(i);
-    if (!dueScratch_.empty()) {
-        std::sort(dueScratch_.begin(), dueScratch_.end(), [&](size_t a, size_t b) {
-            const auto &x = invokes_[a], &y = invokes_[b];
-            return x.due != y.due ? x.due < y.due : x.seq < y.seq;
-        });
-        // Turn indices into sequence numbers: calls may add or cancel entries.
-        for (auto& i : dueScratch_)
-            i = invokes_[i].seq;
-        for (size_t seq : dueScratch_) {
-            auto it = std::find_if(invokes_.begin(), invokes_.end(),
-                                   [&](const InvokeEntry& e) { return e.seq == seq; });
-            if (it == invokes_.end() || !it->target) continue;
-            Component* c = it->target.Get();
-            const std::string name = it->name;
-            if (it->repeat < 0)
-                it->target.Reset();
-            else
-                it->due += std::max(it->repeat, 1e-6f);
-            const std::function<void()>* method = c->FindInvokable(name);
-            if (!method) {
-                Log::Error("Trying to Invoke method: " + std::string(c->TypeName()) + "." + name +
-                           " couldn't be called.");
-                continue;
-            }
-            auto call = *method;
-            Guarded(c, name.c_str(), call);
-        }
+    while (!invokeQueue_.empty() && invokeQueue_.front().due <= now) {
+        std::pop_heap(invokeQueue_.begin(), invokeQueue_.end(), InvokeLater{});
+        dueScratch_.push_back(invokeQueue_.back());
+        invokeQueue_.pop_back();
     }
-    std::erase_if(invokes_, [](const InvokeEntry& e) { return !e.target; });
+    for (const InvokeDue& d : dueScratch_) {
+        InvokeEntry& e = invokes_[d.slot];
+        if (e.seq != d.seq) continue; // cancelled since
+        Component* c = e.target.Get();
+        if (!c) { // its component is gone
+            FreeInvoke(d.slot);
+            continue;
+        }
+        invokeName_.assign(e.name);
+        if (e.repeat < 0) {
+            FreeInvoke(d.slot);
+        } else {
+            e.due += std::max(e.repeat, 1e-6f);
+            invokeQueue_.push_back({e.due, e.seq, d.slot});
+            std::push_heap(invokeQueue_.begin(), invokeQueue_.end(), InvokeLater{});
+        }
+        const std::function<void()>* method = c->FindInvokable(invokeName_);
+        if (!method) {
+            Log::Error("Trying to Invoke method: " + std::string(c->TypeName()) + "." + invokeName_ +
+                       " couldn't be called.");
+            continue;
+        }
+        // A copy: the call may bind its name again.
+        auto call = *method;
+        Guarded(c, invokeName_.c_str(), call);
+    }
+    // Calls of destroyed components are found a few slots a frame, so they do not wait for their time
+    // to give their slots back.
+    for (int k = 0; k < 16 && !invokes_.empty(); k++) {
+        const uint32_t i = static_cast<uint32_t>(invokeSweep_++ % invokes_.size());
+        if (invokes_[i].seq != kFreeInvoke && !invokes_[i].target) FreeInvoke(i);
+    }
+    // Cancelled calls leave stale places in the queue; once they outnumber the live ones, it is
+    // rebuilt from the slots (calls of destroyed components go then too).
+    if (invokeQueue_.size() > 2 * liveInvokes_ + 64) {
+        invokeQueue_.clear();
+        for (uint32_t i = 0; i < invokes_.size(); i++) {
+            const InvokeEntry& e = invokes_[i];
+            if (e.seq == kFreeInvoke) continue;
+            if (!e.target)
+                FreeInvoke(i);
+            else
+                invokeQueue_.push_back({e.due, e.seq, i});
+        }
+        std::make_heap(invokeQueue_.begin(), invokeQueue_.end(), InvokeLater{});
+    }
 }
 
 // ---------------------------------------------------------------- time

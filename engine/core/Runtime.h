@@ -186,7 +186,7 @@ public:
     void ScheduleInvoke(Component* c, std::string_view name, float delay, float repeat);
     void CancelInvoke(const Component* c, std::string_view name, bool all);
     bool IsInvoking(const Component* c, std::string_view name, bool all) const;
-    size_t pendingInvokeCount() const { return invokes_.size(); }
+    size_t pendingInvokeCount() const;
 
 private:
     friend class Component;
@@ -249,15 +249,29 @@ private:
     };
     std::vector<TimedDestroy> timedDestroys_;
 
+    // Delayed calls: a slot per pending call, and a queue ordered by when they fall due, so a frame
+    // costs what falls due in it rather than what is pending.
     struct InvokeEntry {
         Ref<Component> target;
         std::string name;
         double due;
         float repeat; // < 0: once
-        uint64_t seq;
+        uint64_t seq; // kFreeInvoke: the slot is free
     };
+    struct InvokeDue {
+        double due;
+        uint64_t seq; // stale once its slot's call is cancelled or the slot is reused
+        uint32_t slot;
+    };
+    static constexpr uint64_t kFreeInvoke = ~uint64_t{0};
+    void FreeInvoke(uint32_t slot);
     std::vector<InvokeEntry> invokes_;
-    std::vector<size_t> dueScratch_;
+    std::vector<uint32_t> freeInvokes_;
+    std::vector<InvokeDue> invokeQueue_; // a heap, soonest first
+    std::vector<InvokeDue> dueScratch_;
+    std::string invokeName_; // the running call's name, kept while it runs
+    size_t liveInvokes_ = 0;
+    size_t invokeSweep_ = 0;
     uint64_t invokeSeq_ = 0;
 
     std::map<std::string, Ref<SceneObject>, std::less<>> templates_;
