@@ -19,6 +19,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/store/KeyValueStore.h"
+#include "support/TempDir.h"
 
 using namespace engine;
 using namespace std::chrono_literals;
@@ -28,26 +29,9 @@ namespace {
 
 class StoreReliability : public ::testing::Test {
 protected:
-    StoreReliability() {
-        std::string tmpl = (fs::temp_directory_path() / "kelo-store-rel-XXXXXX").string();
-        dir = fs::path(::mkdtemp(tmpl.data()));
-        path = (dir / "prefs.kv").string();
-    }
-    ~StoreReliability() override {
-        std::error_code ec;
-        fs::permissions(dir, fs::perms::owner_all, fs::perm_options::add, ec);
-        fs::remove_all(dir, ec);
-    }
-    static std::string Read(const fs::path& p) {
-        std::ifstream in(p, std::ios::binary);
-        std::stringstream ss;
-        ss << in.rdbuf();
-        return ss.str();
-    }
-    static void Write(const fs::path& p, const std::string& bytes) {
-        std::ofstream out(p, std::ios::binary | std::ios::trunc);
-        out << bytes;
-    }
+    StoreReliability() : dir(tmp.path()), path((dir / "prefs.kv").string()) {}
+    static std::string Read(const fs::path& p) { return testing_support::ReadBytes(p); }
+    static void Write(const fs::path& p, const std::string& bytes) { testing_support::WriteBytes(p, bytes); }
     std::vector<std::string> Entries() const {
         std::vector<std::string> names;
         for (const auto& e : fs::directory_iterator(dir))
@@ -62,6 +46,7 @@ protected:
         return Read(path);
     }
 
+    testing_support::TempDir tmp;
     fs::path dir;
     std::string path;
     CaptureLog log;

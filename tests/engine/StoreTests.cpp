@@ -15,6 +15,7 @@
 #include "engine/store/KeyValueStore.h"
 #include "engine/store/Prefs.h"
 #include "support/RuntimeFixture.h"
+#include "support/TempDir.h"
 
 using namespace engine;
 namespace fs = std::filesystem;
@@ -25,25 +26,9 @@ namespace {
 class StoreFileTest : public ::testing::Test {
 protected:
     void TearDown() override { testing_support::FailOnUnexpectedErrors(log); }
-    StoreFileTest() {
-        std::string tmpl = (fs::temp_directory_path() / "kelo-store-XXXXXX").string();
-        dir = fs::path(::mkdtemp(tmpl.data()));
-        path = (dir / "prefs.kv").string();
-    }
-    ~StoreFileTest() override {
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-    }
-    static std::string Read(const fs::path& p) {
-        std::ifstream in(p, std::ios::binary);
-        std::stringstream ss;
-        ss << in.rdbuf();
-        return ss.str();
-    }
-    static void Write(const fs::path& p, const std::string& bytes) {
-        std::ofstream out(p, std::ios::binary | std::ios::trunc);
-        out << bytes;
-    }
+    StoreFileTest() : dir(tmp.path()), path((dir / "prefs.kv").string()) {}
+    static std::string Read(const fs::path& p) { return testing_support::ReadBytes(p); }
+    static void Write(const fs::path& p, const std::string& bytes) { testing_support::WriteBytes(p, bytes); }
     std::vector<std::string> FolderEntries(const fs::path& folder) const {
         std::vector<std::string> names;
         for (const auto& e : fs::directory_iterator(folder))
@@ -52,6 +37,7 @@ protected:
         return names;
     }
 
+    testing_support::TempDir tmp;
     fs::path dir;
     std::string path;
     CaptureLog log;
