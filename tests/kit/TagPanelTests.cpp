@@ -203,7 +203,8 @@ TEST_F(TagPanelTest, ATagShorterThanTwoCharactersBecomesTheObjectsName) {
         const char* tag;
         const char* expected;
     };
-    for (const Case c : {Case{"", "Shop"}, Case{"S", "Shop"}, Case{"SH", "SH"}, Case{"Store", "Store"}}) {
+    for (const Case c : {Case{"", "Shop"}, Case{"S", "Shop"}, Case{"SH", "SH"}, Case{"Store", "Store"},
+                         Case{"\u00c4", "Shop"}, Case{"\u00c4\u00d6", "\u00c4\u00d6"}}) {
         auto* screen = Screen<UIBase>("Shop", nullptr, c.tag);
         screen->OnValidate();
         EXPECT_EQ(screen->Tag(), c.expected) << "tag '" << c.tag << "'";

@@ -1,5 +1,6 @@
 #pragma once
 // A screen of the tag-addressed framework: found by its tag under the UIController.
+#include <algorithm>
 #include <string>
 #include <utility>
 
@@ -21,9 +22,11 @@ public:
     virtual engine::Task<> Hide() { return engine::Task<>::CompletedTask(); }
 
     // What the editor does when the values are checked: a tag shorter than two characters becomes
-    // the object's name.
+    // the object's name. Characters are counted, not UTF-8 bytes: one non-ASCII letter is replaced too.
     void OnValidate() {
-        if (_tag.size() < 2) _tag = gameObject().name();
+        const auto characters =
+            std::count_if(_tag.begin(), _tag.end(), [](unsigned char c) { return (c & 0xC0) != 0x80; });
+        if (characters < 2) _tag = gameObject().name();
     }
 
 private:
