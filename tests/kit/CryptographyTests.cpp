@@ -107,7 +107,12 @@ TEST_F(CryptographyTest, MissingValueLogsTheEncryptMessage) {
     EXPECT_EQ(c.Encrypt(none), "");
     const int seven = 7;
     EXPECT_EQ(c.Decrypt<int>(c.Encrypt(&seven)), 7);
-    EXPECT_EQ(log.Count(LogLevel::Error), 2);
+    // A C text is enciphered whole, as a text; a null one is missing.
+    const char* text = "seven";
+    EXPECT_EQ(c.Decrypt<std::string>(c.Encrypt(text)), "seven");
+    EXPECT_EQ(c.Encrypt("seven"), c.Encrypt(std::string("seven")));
+    EXPECT_EQ(c.Encrypt(static_cast<const char*>(nullptr)), "");
+    EXPECT_EQ(log.Count(LogLevel::Error), 3);
     EXPECT_EQ(log.Lines(LogLevel::Error)[0].rfind("Error while encrypting: Read ERRORS-file.\n", 0), 0u);
 }
 

@@ -60,6 +60,11 @@ public:
             return {};
         }
     }
+    // A C text is a text, not a pointer to its first character; a null pointer is a missing value.
+    std::string Encrypt(const char* toEncrypt) const {
+        if (!toEncrypt) return Encrypt(static_cast<const std::string*>(nullptr));
+        return Encrypt(std::string(toEncrypt));
+    }
     // T's default on failure.
     template <class T> T Decrypt(const std::string& toDecrypt) const {
         try {
