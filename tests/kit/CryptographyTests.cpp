@@ -27,14 +27,25 @@ protected:
 };
 
 // Made with the openssl command line, key material from the placeholder key:
-//   K=$(printf '%s' 'TEST-ONLY-placeholder' | openssl md5 -r | cut -c1-32)   #
-//   c7c1be805ae052d07531984070fcba0e printf '%s' 'Hello, Kelo! ü' | openssl enc -des-ede-cbc -K $K -iv
-//   ${K:0:16} -base64 -A printf '' | openssl enc -des-ede-cbc -K $K -iv ${K:0:16} -base64 -A
+// clang-format off
+//   K=$(printf '%s' 'TEST-ONLY-placeholder' | openssl md5 -r | cut -c1-32)
+//     (c7c1be805ae052d07531984070fcba0e)
+//   printf '%s' 'Hello, Kelo! ü' | openssl enc -des-ede-cbc -K $K -iv ${K:0:16} -base64 -A
+//   printf '' | openssl enc -des-ede-cbc -K $K -iv ${K:0:16} -base64 -A
+//   printf '%s' '<?xml version="1.0" encoding="utf-8"?><Value type="Int32">5</Value>' |
+//       openssl enc -des-ede-cbc -K $K -iv ${K:0:16} -base64 -A
+// clang-format on
 TEST_F(CryptographyTest, MatchesTheOpensslCommandLine) {
     const Cryptography c;
     EXPECT_EQ(c.Key(), kTestKey);
     EXPECT_EQ(c.DecryptString("LPIcQSVlDng5HAP01X9lPA=="), "Hello, Kelo! ü");
     EXPECT_EQ(c.DecryptString("/78Le2pfzvM="), "");
+    // Enciphering gives what openssl gives for the same XML document.
+    ASSERT_EQ(KeloSave::ValueToXml(5),
+              R"(<?xml version="1.0" encoding="utf-8"?><Value type="Int32">5</Value>)");
+    EXPECT_EQ(
+        c.Encrypt(5),
+        "Qp0l/DcoACnT9zbMANu2D0EijCUu2avImzsBIpYeiG8/+1BFN7YYn1RcTyxWbofOt9URD+b5FDNLchWV4X0oHuvYm+wkDBRb");
     // The other way, through the only enciphering entry: the XML document of a text.
     const std::string cipher = c.Encrypt(std::string("Hello, Kelo! ü"));
     EXPECT_EQ(c.Decrypt<std::string>(cipher), "Hello, Kelo! ü");
@@ -61,8 +72,10 @@ TEST_F(CryptographyTest, KeysDifferingOnlyInNonAsciiCharactersAtTheSamePlacesAre
     EXPECT_EQ(Cryptography("pöss").Encrypt(5), viaFirst);
     EXPECT_EQ(Cryptography("p?ss").Encrypt(5), viaFirst);
     EXPECT_NE(Cryptography("pass").Encrypt(5), viaFirst);
-    // A character beyond the basic plane is two UTF-16 units, so two question marks.
-    EXPECT_EQ(Cryptography("a𝄞").Encrypt(5), Cryptography("a??").Encrypt(5));
+    // A character beyond the basic plane is one character too, so one question mark.
+    EXPECT_EQ(Cryptography("a𝄞").Encrypt(5), Cryptography("aé").Encrypt(5));
+    EXPECT_EQ(Cryptography("a𝄞").Encrypt(5), Cryptography("a?").Encrypt(5));
+    EXPECT_NE(Cryptography("a𝄞").Encrypt(5), Cryptography("a??").Encrypt(5));
     EXPECT_EQ(Cryptography("").Decrypt<int>(Cryptography("").Encrypt(5)), 5);
 }
 
@@ -74,8 +87,12 @@ TEST_F(CryptographyTest, WrongKeyOrBadTextFails) {
     EXPECT_THROW(wrong.DecryptString("not base64!"), Cryptography::FormatError);
     EXPECT_THROW(wrong.DecryptString("QUJD="), Cryptography::FormatError);
     EXPECT_EQ(wrong.Decrypt<int>("not base64!"), 0);
+    // Deciphered under the right key but read as another type: the reader would quote the text.
+    const Cryptography right("right");
+    const std::string texts = right.Encrypt(std::vector<std::string>{"1234 hunter2"});
+    EXPECT_EQ(right.Decrypt<std::vector<int>>(texts), std::vector<int>{});
     const auto errors = log.Lines(LogLevel::Error);
-    ASSERT_EQ(errors.size(), 2u);
+    ASSERT_EQ(errors.size(), 3u);
     for (const auto& line : errors) {
         EXPECT_EQ(line.rfind("Error while decrypting: Read ERRORS-file.\n", 0), 0u);
         EXPECT_EQ(line.find("wrong"), std::string::npos) << "no key in a log line";
@@ -90,7 +107,12 @@ TEST_F(CryptographyTest, MissingValueLogsTheEncryptMessage) {
     EXPECT_EQ(c.Encrypt(none), "");
     const int seven = 7;
     EXPECT_EQ(c.Decrypt<int>(c.Encrypt(&seven)), 7);
-    EXPECT_EQ(log.Count(LogLevel::Error), 2);
+    // A C text is enciphered whole, as a text; a null one is missing.
+    const char* text = "seven";
+    EXPECT_EQ(c.Decrypt<std::string>(c.Encrypt(text)), "seven");
+    EXPECT_EQ(c.Encrypt("seven"), c.Encrypt(std::string("seven")));
+    EXPECT_EQ(c.Encrypt(static_cast<const char*>(nullptr)), "");
+    EXPECT_EQ(log.Count(LogLevel::Error), 3);
     EXPECT_EQ(log.Lines(LogLevel::Error)[0].rfind("Error while encrypting: Read ERRORS-file.\n", 0), 0u);
 }
 

@@ -187,6 +187,17 @@ TEST_F(FileSaveFormatTest, XmlHasNoByteOrderMarkAndReadsWithOne) {
     EXPECT_EQ(text.rfind("<?xml", 0), 0u);
     WriteRaw(Path("bom"), "\xEF\xBB\xBF" + text);
     EXPECT_EQ(xml.ReadFromFile<Score>(Path("bom")), score);
+    // A byte-order mark of another encoding decides how the text reads, whatever the declaration says.
+    pugi::xml_document doc;
+    ASSERT_TRUE(doc.load_string(text.c_str(), pugi::parse_default | pugi::parse_declaration));
+    for (const auto encoding : {pugi::encoding_utf16_le, pugi::encoding_utf16_be, pugi::encoding_utf32_le,
+                                pugi::encoding_utf32_be}) {
+        std::ostringstream wide;
+        doc.save(wide, "", pugi::format_raw | pugi::format_write_bom, encoding);
+        WriteRaw(Path("wide"), wide.str());
+        EXPECT_EQ(xml.ReadFromFile<Score>(Path("wide")), score) << encoding;
+    }
+    EXPECT_TRUE(log.entries.empty());
 }
 
 TEST_F(FileSaveFormatTest, AFileReadInAnotherFormatOrAsAnotherTypeFails) {

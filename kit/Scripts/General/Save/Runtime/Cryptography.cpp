@@ -11,8 +11,8 @@ const std::string Cryptography::kNoKey;
 
 namespace {
 
-// The key text as 7-bit ASCII: each character outside it (one or, beyond the basic plane, two
-// UTF-16 units; each byte of a broken sequence) becomes '?'.
+// The key text as 7-bit ASCII: each character outside it becomes one '?', also one beyond the basic
+// plane (the encoder replaces a surrogate pair as a whole); so does each byte of a broken sequence.
 std::string AsciiKey(std::string_view key) {
     std::string out;
     for (size_t i = 0; i < key.size();) {
@@ -31,7 +31,7 @@ std::string AsciiKey(std::string_view key) {
             i++;
             continue;
         }
-        out += len == 4 ? "??" : "?";
+        out += '?';
         i += len;
     }
     return out;

@@ -60,10 +60,24 @@ public:
             return {};
         }
     }
+    // A C text is a text, not a pointer to its first character; a null pointer is a missing value.
+    std::string Encrypt(const char* toEncrypt) const {
+        if (!toEncrypt) return Encrypt(static_cast<const std::string*>(nullptr));
+        return Encrypt(std::string(toEncrypt));
+    }
     // T's default on failure.
     template <class T> T Decrypt(const std::string& toDecrypt) const {
         try {
-            return KeloSave::ValueFromXml<T>(DecryptString(toDecrypt));
+            const std::string plain = DecryptString(toDecrypt);
+            try {
+                return KeloSave::ValueFromXml<T>(plain);
+            } catch (const std::exception&) {
+                // The reader's own description may quote the deciphered text: it is not logged.
+                if (plain.empty())
+                    throw std::runtime_error("nothing was deciphered (another key, or damaged data)");
+                throw std::runtime_error("the deciphered text is not a value of type " +
+                                         std::string(KeloSaveXml::TypeName<T>()));
+            }
         } catch (const std::exception& e) {
             engine::Log::Error(std::string(kDecryptErrorText) + e.what());
             return T{};

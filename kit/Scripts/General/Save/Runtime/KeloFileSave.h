@@ -95,10 +95,18 @@ private:
         return KeloBinaryReader(bytes).Document<T>(KeloSaveXml::TypeName<T>());
     }
     template <class T> T ReadXml(const std::string& text) {
-        // A byte-order mark, when there is one, says UTF-8; the parser is told so anyway.
-        constexpr std::string_view bom = "\xEF\xBB\xBF";
-        if (std::string_view(text).substr(0, 3) == bom) return KeloSave::ValueFromXml<T>(text.substr(3));
-        return KeloSave::ValueFromXml<T>(text);
+        return KeloSave::ValueFromXml<T>(text, XmlEncoding(text));
+    }
+    // The encoding a byte-order mark names (UTF-8, UTF-16 or UTF-32, either byte order); UTF-8
+    // without one. The declaration's encoding is not consulted.
+    static pugi::xml_encoding XmlEncoding(std::string_view text) {
+        const auto starts = [&](std::string_view bom) { return text.substr(0, bom.size()) == bom; };
+        using namespace std::string_view_literals;
+        if (starts("\xFF\xFE\0\0"sv)) return pugi::encoding_utf32_le;
+        if (starts("\0\0\xFE\xFF"sv)) return pugi::encoding_utf32_be;
+        if (starts("\xFF\xFE"sv)) return pugi::encoding_utf16_le;
+        if (starts("\xFE\xFF"sv)) return pugi::encoding_utf16_be;
+        return pugi::encoding_utf8;
     }
     template <class T> T ReadJson(const std::string& text) {
         return nlohmann::json::parse(text).template get<T>();

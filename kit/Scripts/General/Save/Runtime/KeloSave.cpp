@@ -301,12 +301,11 @@ std::string KeloSave::ToXml(std::string_view typeName, const std::function<void(
     return out.str();
 }
 
-pugi::xml_node KeloSave::ParseXml(pugi::xml_document& doc, const std::string& text,
-                                  std::string_view typeName) {
+pugi::xml_node KeloSave::ParseXml(pugi::xml_document& doc, const std::string& text, std::string_view typeName,
+                                  pugi::xml_encoding encoding) {
     // No end-of-line folding, so a "\r" written in a text comes back; a blank-only text is kept.
     const unsigned flags = (pugi::parse_default & ~pugi::parse_eol) | pugi::parse_ws_pcdata_single;
-    const pugi::xml_parse_result result =
-        doc.load_buffer(text.data(), text.size(), flags, pugi::encoding_utf8);
+    const pugi::xml_parse_result result = doc.load_buffer(text.data(), text.size(), flags, encoding);
     if (!result)
         throw KeloXmlError(std::string("The XML document is not well-formed: ") + result.description() +
                            " at offset " + std::to_string(result.offset) + ".");

@@ -48,17 +48,20 @@ public:
 
     // The XML document of one value (also the file save's and the cipher's text form).
     static std::string ToXml(std::string_view typeName, const std::function<void(pugi::xml_node)>& fill);
-    // The document's root element, checked to carry `typeName`; throws KeloXmlError.
+    // The document's root element, checked to carry `typeName`; throws KeloXmlError. `text` is in
+    // `encoding` (a byte-order mark at its start is skipped).
     static pugi::xml_node ParseXml(pugi::xml_document& doc, const std::string& text,
-                                   std::string_view typeName);
+                                   std::string_view typeName,
+                                   pugi::xml_encoding encoding = pugi::encoding_utf8);
     // One value as such a document, and back (throws KeloXmlError).
     template <class T> static std::string ValueToXml(const T& value) {
         return ToXml(KeloSaveXml::TypeName<T>(),
                      [&](pugi::xml_node root) { KeloSaveXml::WriteValue(root, value); });
     }
-    template <class T> static T ValueFromXml(const std::string& text) {
+    template <class T>
+    static T ValueFromXml(const std::string& text, pugi::xml_encoding encoding = pugi::encoding_utf8) {
         pugi::xml_document doc;
-        return KeloSaveXml::ReadValue<T>(ParseXml(doc, text, KeloSaveXml::TypeName<T>()));
+        return KeloSaveXml::ReadValue<T>(ParseXml(doc, text, KeloSaveXml::TypeName<T>(), encoding));
     }
 
 private:
