@@ -8,9 +8,11 @@
 #include <csignal>
 #include <cstdio>
 #include <optional>
+#include <random>
 #include <thread>
 
 #include "PlayerDrawing.h"
+#include "Scripts/General/Save/SaveController.h"
 #include "engine/audio/Audio.h"
 #include "engine/core/AssetPath.h"
 #include "engine/core/Log.h"
@@ -89,7 +91,15 @@ bool Player::Start() {
     ro.fixedDelta = static_cast<float>(options_.fixedDt);
     ro.store = engine::MakeFileStore(options_.dataDir.empty() ? engine::DefaultStorePath()
                                                               : options_.dataDir + "/prefs.kv");
+    // Without --seed every run draws differently; with it a run repeats exactly.
+    ro.seed =
+        options_.seed ? *options_.seed : (uint64_t{std::random_device{}()} << 32) ^ std::random_device{}();
     runtime_ = std::make_unique<engine::Runtime>(std::move(ro));
+    // As the debug menu's level jump: the stored index and the shown number move together.
+    if (options_.level >= 0) {
+        SaveController::SetLevel(options_.level);
+        SaveController::SetLevelTotal(options_.level + 1);
+    }
     engine::Input::SetScreenSize(options_.width, options_.height);
     // The stand-ins' events file belongs to the runtime, so it opens once the runtime is there.
     if (!options_.events.empty()) {
