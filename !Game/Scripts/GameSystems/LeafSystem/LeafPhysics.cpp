@@ -1,0 +1,4 @@
+#include "Scripts/GameSystems/LeafSystem/LeafPhysics.h"
+
+void LeafPhysics::Start() {}
+void LeafPhysics::Update() {}

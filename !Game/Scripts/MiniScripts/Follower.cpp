@@ -1,0 +1,4 @@
+#include "Scripts/MiniScripts/Follower.h"
+
+void Follower::Start() {}
+void Follower::Update() {}

@@ -1,0 +1,3 @@
+#include "Scripts/MiniScripts/SelfDestroyer.h"
+
+void SelfDestroyer::OnEnable() {}
