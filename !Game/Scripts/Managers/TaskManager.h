@@ -64,12 +64,17 @@ public:
 
     // Resumes a lost level after a bought play-on and runs one play-on pass.
     void PlayOnTest();
+    // A bucket line's hard move has ended: the play-on pass runs only while the level is played and
+    // passes are allowed, so a move that ends during a restart or after the level end revives nothing.
+    void HardMovePlayOn();
+    // Passes are allowed (a stage is bound and the level has not ended, or a play-on was bought).
+    bool CanTask() const { return _canTask; }
     // A pass in which boxes may draw from any bucket that is not secret; the mode stays on.
     void TopLineMovedPlayOn();
 
     // End-of-stage tests of the bound stage.
     // Ends the stage as won or lost; `box` is the box a hand-over has just filled, or nullptr.
-    engine::Task<> CheckGameOver(ContainerObject* box);
+    engine::Task<> CheckGameOver(engine::Ref<ContainerObject> box);
     // The board is at rest.
     bool CanEnd() const;
 
