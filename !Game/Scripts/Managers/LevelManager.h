@@ -72,7 +72,12 @@ protected:
 
 private:
     engine::Task<> StartRoutine();
+    // The stored level index inside the level list: past the end as the win path wraps
+    // (LoopLevel - 1), below 0 as 0.
     int ClampedLevelIndex() const;
+    // Writes the clamped index back (logged) when the stored one is outside the list.
+    void ClampStoredLevel() const;
+    void BuildPalette(const std::vector<int>& levelColors);
 
     bool isLastConnectorBought_ = false;
     int currentStage_ = 0;

@@ -1,3 +1,7 @@
 #include "Scripts/MiniScripts/SelfDestroyer.h"
 
-void SelfDestroyer::OnEnable() {}
+#include "engine/core/Runtime.h"
+
+void SelfDestroyer::OnEnable() {
+    engine::Destroy(&gameObject(), destroyTime);
+}

@@ -57,6 +57,6 @@ protected:
 
 private:
     bool isMoving_ = false;
-    // Busy steps that have not yet released their counter; a destroyed bucket releases them.
-    int openMoves_ = 0;
+    // Moves and spins that hold the busy counter; a destroyed bucket gives their counts back.
+    int openSteps_ = 0;
 };
