@@ -1,9 +1,9 @@
 #include "Scripts/GameSystems/ContainerSystem/ContainerLine.h"
 
-#include "Assets/Kelo Pool/Scripts/PoolManagerExtensions.h"
 #include "Scripts/GameSystems/ContainerSystem/ContainerController.h"
 #include "Scripts/GameSystems/ContainerSystem/ContainerCouple.h"
 #include "Scripts/GameSystems/ContainerSystem/ContainerObject.h"
+#include "Scripts/Managers/BoardPool.h"
 #include "Scripts/Managers/LevelManager.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
@@ -56,13 +56,7 @@ const ContainerObjectData* ContainerLine::GetBucketObjectData() {
 ContainerObject* ContainerLine::GetObject() {
     LevelManager* levelManager = LevelManager::Instance();
     const ItemParams* items = levelManager ? levelManager->itemParams.Get() : nullptr;
-    engine::SceneObject* templ =
-        items ? engine::Runtime::Current().GetTemplate(items->containerObjectTemplate) : nullptr;
-    if (!templ) {
-        engine::Log::Error("ContainerLine: there is no box template to take a copy of.");
-        return nullptr;
-    }
-    return PoolManagerExtensions::GetObject<ContainerObject>(templ, 10);
+    return items ? BoardPool::Take<ContainerObject>(items->containerObjectTemplate) : nullptr;
 }
 
 void ContainerLine::RemoveContainer(ContainerObject* containerObject, bool couple) {

@@ -12,6 +12,7 @@
 #include "Scripts/GameSystems/LeafSystem/LeafObject.h"
 #include "Scripts/General/Save/SaveController.h"
 #include "Scripts/General/SoundManagerExtensions.h"
+#include "Scripts/Managers/BoardPool.h"
 #include "Scripts/Managers/LevelManager.h"
 #include "Scripts/Managers/TaskManager.h"
 #include "Scripts/Static/KeloHaptic.h"
@@ -59,13 +60,16 @@ engine::Task<> ContainerObject::Init(engine::Ref<ContainerLine> line, engine::Ve
     if (circleLayout) circleLayout->SetStartAtDegrees(0);
 
     isSecret = bucketObjectData.isSecret;
-    if (skin) skin->SetSharedMaterial(0, isSecret ? secretMaterial : normalMaterial);
+    // The open look wears the stage palette's colour of the box (its last record entry).
+    LevelManager* levelManager = LevelManager::Instance();
+    if (levelManager && !bucketObjectData.Colors.empty())
+        if (const engine::MaterialPtr& colour = levelManager->PotMaterial(bucketObjectData.Colors.back()))
+            normalMaterial = colour;
+    ApplySkin(isSecret ? secretMaterial : normalMaterial);
 
     const ItemParams* items = Items();
-    engine::SceneObject* leafTemplate = items ? ItemTemplate(items->leafObjectTemplate) : nullptr;
     for (int c : bucketObjectData.Colors) {
-        LeafObject* leaf =
-            leafTemplate ? PoolManagerExtensions::GetObject<LeafObject>(leafTemplate, 10) : nullptr;
+        LeafObject* leaf = items ? BoardPool::Take<LeafObject>(items->leafObjectTemplate) : nullptr;
         assignedColor = c;
         if (!leaf) continue;
         leaf->Init(c);
@@ -75,7 +79,6 @@ engine::Task<> ContainerObject::Init(engine::Ref<ContainerLine> line, engine::Ve
     }
 
     // A colour outside the stage palette has no effect to copy (the palette lookup logs it).
-    LevelManager* levelManager = LevelManager::Instance();
     const ColorData* entry = levelManager ? levelManager->PaletteEntry(assignedColor) : nullptr;
     if (entry && completeParticleEffect && !entry->particle.empty()) {
         if (engine::SceneObject* effect = ItemTemplate(entry->particle)) {
@@ -261,7 +264,7 @@ void ContainerObject::RemoveLeaves() {
 void ContainerObject::Unhidden() {
     if (isSecret) {
         isSecret = false;
-        if (skin) skin->SetSharedMaterial(0, normalMaterial);
+        ApplySkin(normalMaterial);
     }
     for (auto& leaf : Leaves)
         if (leaf) leaf->SetNormalAndAnimate().Forget();
@@ -269,8 +272,14 @@ void ContainerObject::Unhidden() {
 
 void ContainerObject::Front() {
     if (!isSecret) return;
-    if (skin) skin->SetSharedMaterial(0, normalMaterial);
+    ApplySkin(normalMaterial);
     isSecret = false;
+}
+
+void ContainerObject::ApplySkin(const engine::MaterialPtr& material) {
+    if (skin) skin->SetSharedMaterial(0, material);
+    for (auto& part : colorParts)
+        if (part) part->SetSharedMaterial(0, material);
 }
 
 bool ContainerObject::CanMoveForward() const {

@@ -50,6 +50,8 @@ public:
     engine::MaterialPtr normalMaterial;
     engine::MaterialPtr secretMaterial;
     engine::Ref<engine::Renderer> skin;
+    // Renderers besides the body that wear the box's colour (its secret look until revealed).
+    std::vector<engine::Ref<engine::Renderer>> colorParts;
     std::vector<engine::Ref<LeafObject>> Leaves;
     engine::Ref<ContainerLine> _line;
     int assignedColor = 0;
@@ -80,6 +82,9 @@ public:
     engine::Task<> MoveOnTheTarget(engine::Ref<engine::SceneObject> slotPosition, float duration);
 
 private:
+    // The body's first material slot and the colour parts take this material.
+    void ApplySkin(const engine::MaterialPtr& material);
+
     bool isMoving_ = false;
     bool isJumping_ = false;
     bool isCarrying_ = false;
