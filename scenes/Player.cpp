@@ -11,11 +11,13 @@
 #include <random>
 #include <thread>
 
+#include "GameProbe.h"
 #include "PlayerDrawing.h"
 #include "Scripts/General/Save/SaveController.h"
 #include "engine/audio/Audio.h"
 #include "engine/core/AssetPath.h"
 #include "engine/core/Log.h"
+#include "engine/core/Text.h"
 #include "engine/input/Input.h"
 #include "engine/input/PointerScript.h"
 #include "engine/services/Events.h"
@@ -114,8 +116,14 @@ bool Player::Start() {
     }
 
     if (!options_.script.empty()) {
-        script_ = engine::PlayPointerScriptFile(options_.script);
-        if (!script_) return false;
+        std::optional<std::string> text = engine::text::ReadFile(options_.script);
+        if (!text) {
+            engine::Log::Error("Cannot read the pointer script " + options_.script);
+            return false;
+        }
+        // The commands that name board pieces are played beside the pixel events.
+        scenes::PlayGameCommands(scenes::TakeGameCommands(*text, options_.script));
+        script_ = engine::PlayPointerScript(engine::ParsePointerScript(*text, options_.script));
     }
 
     if (registerScenes_) registerScenes_(*runtime_);
@@ -168,6 +176,7 @@ int Player::Run() {
     }
     int code = 0;
     if (!options_.screenshot.empty() && !WriteScreenshot(options_.screenshot)) code = 1;
+    if (!options_.state.empty() && !scenes::WriteGameState(options_.state)) code = 1;
     runtime_->Quit();
     return code;
 }

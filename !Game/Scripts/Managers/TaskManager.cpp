@@ -68,6 +68,14 @@ ConnectorController* TaskManager::GetConnector() const {
     return _connector.Get();
 }
 
+BucketController* TaskManager::GetTopController() const {
+    return _topController.Get();
+}
+
+ContainerController* TaskManager::GetBottomController() const {
+    return _bottomController.Get();
+}
+
 bool TaskManager::IsAnyTasking() const {
     for (const TaskData& data : taskDatas)
         if (data.IsTasking()) return true;
@@ -156,6 +164,7 @@ void TaskManager::LevelEnd(const OnLevelEndSignal&) {
 void TaskManager::BindStage(int stageIndex) {
     _collectTask = 0;
     _taskCount = 0;
+    _stageIndex = stageIndex;
     StageManager* stages = StageManager::Instance();
     _topController = stages ? stages->GetBucketController(stageIndex) : nullptr;
     _bottomController = stages ? stages->GetContainerController(stageIndex) : nullptr;

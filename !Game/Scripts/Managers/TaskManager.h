@@ -58,6 +58,10 @@ public:
     int CollectTask() const { return _collectTask; }
     void SetCollectTask(int value) { _collectTask = value; }
     ConnectorController* GetConnector() const;
+    // The bound stage and its two boards (what the tests judge; read by the run-and-check tools).
+    int BoundStage() const { return _stageIndex; }
+    BucketController* GetTopController() const;
+    ContainerController* GetBottomController() const;
 
     // Any counter of an existing, active piece is up.
     bool IsAnyTasking() const;
@@ -109,6 +113,7 @@ private:
 
     int _taskCount = 0;
     int _collectTask = 0;
+    int _stageIndex = -1;
     engine::Ref<BucketController> _topController;
     engine::Ref<ContainerController> _bottomController;
     engine::Ref<ConnectorController> _connector;

@@ -1,0 +1,59 @@
+#include "Autoplay.h"
+
+#include "GameDriver.h"
+#include "Scripts/Level Assets/LevelContent.h"
+
+namespace autoplay {
+
+LevelRun PlayLevel(int level, uint64_t seed, double maxGameSeconds) {
+    LevelRun run;
+    run.level = level;
+    GameDriver game(level, seed);
+    const int maxFrames = static_cast<int>(maxGameSeconds * 60);
+    auto finish = [&](std::string reason) {
+        run.won = game.LevelEnd() == "won";
+        if (!run.won && reason.empty()) reason = game.LevelEnd() == "lost" ? "lost" : "did not end";
+        run.reason = std::move(reason);
+        run.gameSeconds = game.gameTime();
+        run.frames = game.runtime().time().frameCount;
+        run.errorLines = game.ErrorLines();
+        return run;
+    };
+    while (game.runtime().time().frameCount < maxFrames) {
+        if (!game.WaitForRest(maxFrames - game.runtime().time().frameCount)) {
+            if (game.LevelEnd() != "not yet") return finish("");
+            return finish("the board never came to rest");
+        }
+        run.stage = game.BoundStage();
+        const Board board = game.ReadBoard();
+        std::optional<std::vector<int>> plan = Solve(board);
+        std::vector<int> taps = board.Taps();
+        if (!plan || plan->empty()) {
+            if (taps.empty()) return finish("no tap is possible");
+            plan = std::vector<int>{taps.front()};
+        }
+        const int line = plan->front();
+        run.taps.push_back({run.stage, line});
+        if (!game.TapBox(line)) return finish("the tap on line " + std::to_string(line) + " was not taken");
+    }
+    return finish("out of time");
+}
+
+std::string Describe(const LevelRun& run) {
+    std::string text = "level " + std::to_string(run.level + 1) + " (index " + std::to_string(run.level) +
+                       ") stage " + std::to_string(run.stage + 1) + ": " + (run.won ? "won" : run.reason) +
+                       "; taps:";
+    for (const Tap& t : run.taps)
+        text += " s" + std::to_string(t.stage + 1) + ":" + std::to_string(t.line);
+    return text;
+}
+
+int ShippedLevelCount() {
+    ItemParams items;
+    LevelParams levels;
+    GameParams game;
+    if (!LoadShippedContent(items, levels, game)) return 0;
+    return static_cast<int>(levels.levels.size());
+}
+
+} // namespace autoplay

@@ -1,0 +1,69 @@
+#include "Monkey.h"
+
+#include <random>
+
+#include "GameDriver.h"
+#include "GameProbe.h"
+#include "Scripts/Managers/LevelManager.h"
+#include "Scripts/Managers/TaskManager.h"
+
+namespace autoplay {
+
+MonkeyGame PlayMonkey(int level, uint64_t seed, double maxGameSeconds) {
+    MonkeyGame result;
+    result.level = level;
+    result.seed = seed;
+    GameDriver game(level, seed);
+    std::mt19937_64 rng(seed * 0x9e3779b97f4a7c15ULL + 1);
+    auto chance = [&](double p) { return std::uniform_real_distribution<double>(0, 1)(rng) < p; };
+    auto pause = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(rng); };
+
+    double nextAction = pause(0.5, 1.5);
+    double playOnAt = -1;
+    bool wasPlaying = false;
+    while (game.gameTime() < maxGameSeconds) {
+        game.Step();
+        const double now = game.gameTime();
+        const bool playing = LevelManager::IsPlaying();
+        TaskManager* rules = game.runtime().FindObjectOfType<TaskManager>(false);
+        // A stage end (won, lost, or a restart's stop) with the board at rest: count the leaves.
+        if (wasPlaying && !playing && rules && rules->CanEnd()) {
+            result.stageEnds++;
+            if (scenes::CountLeaves().loose > 0) result.leavesAstray++;
+        }
+        wasPlaying = playing;
+
+        const std::string end = scenes::LevelEnd();
+        if (!playing && end == "won") break;
+        if (!playing && end == "lost") {
+            // The lose panel's play-on takes the coins and resumes one second later; or the game ends.
+            if (playOnAt < 0) {
+                if (result.playOns >= 2 || !chance(0.5)) break;
+                playOnAt = now + 1.0;
+            } else if (now >= playOnAt && rules) {
+                playOnAt = -1;
+                result.playOns++;
+                rules->PlayOnTest();
+            }
+        }
+        if (now < nextAction) continue;
+        nextAction = now + pause(0.02, 0.6);
+        if (chance(0.02)) {
+            if (LevelManager* lm = game.runtime().FindObjectOfType<LevelManager>(false)) {
+                result.restarts++;
+                lm->Restart().Forget();
+            }
+        } else if (chance(0.04)) {
+            scenes::TapBuyer();
+        } else {
+            result.taps++;
+            scenes::TapFrontBox(std::uniform_int_distribution<int>(0, 4)(rng));
+        }
+    }
+    result.end = scenes::LevelEnd();
+    result.errorLines = game.ErrorLines();
+    result.gameSeconds = game.gameTime();
+    return result;
+}
+
+} // namespace autoplay
