@@ -54,6 +54,15 @@ inline LevelData::StageData BoxStage(std::vector<std::vector<ContainerObjectData
 
 class BoxBoardTest : public RuntimeTest {
 protected:
+    // A new runtime for the next row of a table of cases.
+    void SetUpFresh() {
+        boards.clear();
+        connectors.clear();
+        buyers.clear();
+        rt.reset();
+        rt = std::make_unique<engine::Runtime>();
+    }
+
     static constexpr float kLineStep = -1.3f;
     static constexpr float kSlotGap = 1.7f;
 
