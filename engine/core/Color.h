@@ -37,3 +37,14 @@ struct Color {
 };
 
 } // namespace engine
+
+namespace engine {
+
+// An RGBA colour with 8-bit channels.
+struct Color32 {
+    unsigned char r = 0, g = 0, b = 0, a = 255;
+    static constexpr Color32 White() { return {255, 255, 255, 255}; }
+    friend bool operator==(const Color32&, const Color32&) = default;
+};
+
+} // namespace engine

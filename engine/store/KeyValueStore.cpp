@@ -14,6 +14,7 @@
 #include <variant>
 
 #include "engine/core/Log.h"
+#include "engine/store/Files.h"
 
 namespace engine {
 namespace {
@@ -314,18 +315,6 @@ std::string ErrnoText(int err) {
     return std::strerror(err);
 }
 
-bool WriteAll(int fd, std::string_view data) {
-    while (!data.empty()) {
-        const ssize_t n = ::write(fd, data.data(), data.size());
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        data.remove_prefix(static_cast<size_t>(n));
-    }
-    return true;
-}
-
 class FileStore : public MapStore {
 public:
     explicit FileStore(std::string path) : path_(std::move(path)) { Load(); }
@@ -392,27 +381,10 @@ private:
             why = "cannot create folder " + folder.string() + ": " + ec.message();
             return false;
         }
-        const std::string data = Serialize(entries_);
-        std::string temp = path_ + ".tmpXXXXXX";
-        const int fd = ::mkstemp(temp.data());
-        if (fd < 0) {
-            why = "cannot create a temporary file: " + ErrnoText(errno);
+        std::string write;
+        if (!WriteFileAtomically(path_, Serialize(entries_), write)) {
+            why = write;
             return false;
-        }
-        bool ok = WriteAll(fd, data);
-        int err = errno;
-        if (ok && ::fsync(fd) != 0) ok = false, err = errno;
-        if (::close(fd) != 0 && ok) ok = false, err = errno;
-        if (ok && ::rename(temp.c_str(), path_.c_str()) != 0) ok = false, err = errno;
-        if (!ok) {
-            ::unlink(temp.c_str());
-            why = ErrnoText(err);
-            return false;
-        }
-        const int dfd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (dfd >= 0) {
-            ::fsync(dfd);
-            ::close(dfd);
         }
         return true;
     }

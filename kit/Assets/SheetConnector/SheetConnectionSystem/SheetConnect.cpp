@@ -12,6 +12,7 @@
 #include "engine/core/Runtime.h"
 #include "engine/core/Text.h"
 #include "engine/json/Json.h"
+#include "engine/store/Files.h"
 #include "engine/web/Web.h"
 
 namespace {
@@ -35,12 +36,7 @@ std::string Env(const char* name) {
 }
 
 std::string UserConfigPath() {
-    // XDG asks to ignore a relative XDG_CONFIG_HOME.
-    const std::string xdg = Env("XDG_CONFIG_HOME");
-    if (!xdg.empty() && xdg[0] == '/') return xdg + "/" + std::string(SheetConnect::kUserConfigFile);
-    const std::string home = Env("HOME");
-    if (home.empty()) return {};
-    return home + "/.config/" + std::string(SheetConnect::kUserConfigFile);
+    return engine::UserConfigPath(SheetConnect::kUserConfigFile);
 }
 
 void ReadTimeout(const engine::JsonNode& node, std::chrono::milliseconds& into) {

@@ -33,6 +33,22 @@ public:
         };
     }
 
+    // A method that takes nothing, for lists whose argument is only a marker (events without a
+    // payload). Equal to the same target and method, like the form above.
+    template <class C, class M>
+    requires std::is_member_function_pointer_v<M> &&
+        (!std::is_invocable_v<M, C&, const Arg&>)&&std::is_invocable_v<M, C&> KListener(C* target, M method) {
+        static_assert(sizeof(M) <= sizeof(method_), "member function pointer too large");
+        BindTarget(target);
+        methodTag_ = &kMethodTag<M>;
+        std::memcpy(method_, &method, sizeof(M));
+        invoke_ = [](const KListener& self, const Arg&) {
+            M m;
+            std::memcpy(&m, self.method_, sizeof(M));
+            std::invoke(m, *static_cast<C*>(const_cast<void*>(self.self_)));
+        };
+    }
+
     // A free callable, equal to every keyed listener with the same key. An engine object as key also
     // gives the dead-target test.
     template <class K, class F>

@@ -46,6 +46,21 @@ public:
     template <class T> static bool HasKey(std::string_view key);
     template <class T> static void Delete(std::string_view key);
 
+    // The XML document of one value (also the file save's and the cipher's text form).
+    static std::string ToXml(std::string_view typeName, const std::function<void(pugi::xml_node)>& fill);
+    // The document's root element, checked to carry `typeName`; throws KeloXmlError.
+    static pugi::xml_node ParseXml(pugi::xml_document& doc, const std::string& text,
+                                   std::string_view typeName);
+    // One value as such a document, and back (throws KeloXmlError).
+    template <class T> static std::string ValueToXml(const T& value) {
+        return ToXml(KeloSaveXml::TypeName<T>(),
+                     [&](pugi::xml_node root) { KeloSaveXml::WriteValue(root, value); });
+    }
+    template <class T> static T ValueFromXml(const std::string& text) {
+        pugi::xml_document doc;
+        return KeloSaveXml::ReadValue<T>(ParseXml(doc, text, KeloSaveXml::TypeName<T>()));
+    }
+
 private:
     // In the order in which a type is tested.
     enum class Row {
@@ -133,11 +148,6 @@ private:
     template <class T> static T GetObject(std::string_view key);
     template <class T> static bool ExistsObject(std::string_view key);
     template <class T> static void DeleteObject(std::string_view key);
-
-    static std::string ToXml(std::string_view typeName, const std::function<void(pugi::xml_node)>& fill);
-    // The document's root element, checked to carry `typeName`; throws KeloXmlError.
-    static pugi::xml_node ParseXml(pugi::xml_document& doc, const std::string& text,
-                                   std::string_view typeName);
 };
 
 // ---- Row choice --------------------------------------------------------------------------------

@@ -83,6 +83,34 @@ template <class E> E ReadField(pugi::xml_node node, const char* name) {
     return child ? ReadValue<E>(child) : E{};
 }
 
+// The name a document of one E carries on its root element.
+template <class E> constexpr std::string_view TypeName() {
+    if constexpr (KeloXmlType<E>)
+        return KeloXml<E>::Name;
+    else if constexpr (std::is_same_v<E, bool>)
+        return "Boolean";
+    else if constexpr (std::is_same_v<E, std::string>)
+        return "String";
+    else if constexpr (std::is_same_v<E, float>)
+        return "Single";
+    else if constexpr (std::is_same_v<E, double>)
+        return "Double";
+    else if constexpr (std::is_same_v<E, char16_t>)
+        return "Char";
+    else if constexpr (std::is_same_v<E, engine::DateTime>)
+        return "DateTime";
+    else if constexpr (std::is_integral_v<E> && sizeof(E) == 1)
+        return std::is_signed_v<E> ? "SByte" : "Byte";
+    else if constexpr (std::is_integral_v<E> && sizeof(E) == 2)
+        return std::is_signed_v<E> ? "Int16" : "UInt16";
+    else if constexpr (std::is_integral_v<E> && sizeof(E) == 4)
+        return std::is_signed_v<E> ? "Int32" : "UInt32";
+    else if constexpr (std::is_integral_v<E> && sizeof(E) == 8)
+        return std::is_signed_v<E> ? "Int64" : "UInt64";
+    else
+        static_assert(KeloXmlType<E>, "no XML form for this type: give it a KeloXml specialisation");
+}
+
 namespace detail {
 
 [[noreturn]] inline void Bad(pugi::xml_node node, std::string_view what) {

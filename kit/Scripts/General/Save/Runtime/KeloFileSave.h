@@ -1,0 +1,106 @@
+#pragma once
+// Writes a value to a file at a caller's path and reads it back, in one of three formats:
+//   Binary: the kit's own typed binary form (KeloBinary.h),
+//   Xml:    the XML document of the value (KeloSaveXml.h), UTF-8 without a byte-order mark,
+//   Json:   one line of compact JSON through the type's nlohmann mapping (to_json / from_json,
+//           e.g. NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE); a type without one does not compile.
+// Since the format is chosen at run time, a saved type needs all three forms.
+//
+// A write never empties the old file first: the value is serialized into memory, written to a
+// temporary file beside the target, flushed and renamed over it, so a failed or interrupted write
+// leaves the old file as it was. Failures are logged as engine errors and survived.
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <type_traits>
+
+#include "Scripts/General/Save/Runtime/KeloBinary.h"
+#include "Scripts/General/Save/Runtime/KeloSave.h"
+#include "engine/core/Log.h"
+#include "engine/store/Files.h"
+
+enum class FileFormat { Binary = 0, Xml = 1, Json = 2 };
+
+template <class T>
+concept KeloJsonMapped = requires(const T& value, const nlohmann::json& node) {
+    nlohmann::json(value);
+    node.template get<T>();
+};
+
+class KeloFileSave {
+public:
+    explicit KeloFileSave(FileFormat format) : fileFormat(format) {}
+    FileFormat fileFormat;
+
+    template <class T> void WriteToFile(const std::string& filePath, const T& toSave) {
+        Check<T>();
+        SaveAction<T> action = fileFormat == FileFormat::Binary ? &KeloFileSave::WriteBinary<T>
+                               : fileFormat == FileFormat::Xml  ? &KeloFileSave::WriteXml<T>
+                                                                : &KeloFileSave::WriteJson<T>;
+        try {
+            std::string why;
+            if (!engine::WriteFileAtomically(filePath, (this->*action)(toSave), why))
+                throw std::runtime_error(why);
+        } catch (const std::exception& e) {
+            engine::Log::Error(std::string(KeloSave::kSaveErrorText) + e.what());
+        }
+    }
+    // T's default value when no file is there.
+    template <class T> T ReadFromFile(const std::string& filePath) { return ReadFromFile<T>(filePath, T{}); }
+    // `defaultValue` stands in only for a missing file; a file that does not read gives T's default.
+    template <class T> T ReadFromFile(const std::string& filePath, const T& defaultValue) {
+        Check<T>();
+        std::error_code ec;
+        if (!std::filesystem::exists(filePath, ec)) return defaultValue;
+        return ReadFile<T>(filePath);
+    }
+
+private:
+    template <class T> using SaveAction = std::string (KeloFileSave::*)(const T&);
+    template <class T> using LoadAction = T (KeloFileSave::*)(const std::string&);
+
+    template <class T> static void Check() {
+        static_assert(KeloBinaryValue<T>, "KeloFileSave: the type needs a KeloBinary specialisation");
+        static_assert(KeloJsonMapped<T>,
+                      "KeloFileSave: the type needs a JSON field mapping (to_json / from_json)");
+    }
+
+    template <class T> std::string WriteBinary(const T& value) {
+        KeloBinaryWriter w;
+        w.Document(value, KeloSaveXml::TypeName<T>());
+        return w.bytes();
+    }
+    template <class T> std::string WriteXml(const T& value) { return KeloSave::ValueToXml(value); }
+    template <class T> std::string WriteJson(const T& value) { return nlohmann::json(value).dump(); }
+
+    template <class T> T ReadFile(const std::string& filePath) {
+        LoadAction<T> action = fileFormat == FileFormat::Binary ? &KeloFileSave::ReadBinary<T>
+                               : fileFormat == FileFormat::Xml  ? &KeloFileSave::ReadXml<T>
+                                                                : &KeloFileSave::ReadJson<T>;
+        try {
+            std::ifstream in(filePath, std::ios::binary);
+            if (!in) throw std::runtime_error("cannot open " + filePath + " for reading");
+            std::ostringstream text;
+            text << in.rdbuf();
+            if (in.bad()) throw std::runtime_error("cannot read " + filePath);
+            return (this->*action)(text.str());
+        } catch (const std::exception& e) {
+            engine::Log::Error(std::string(KeloSave::kLoadErrorText) + e.what());
+            return T{};
+        }
+    }
+    template <class T> T ReadBinary(const std::string& bytes) {
+        return KeloBinaryReader(bytes).Document<T>(KeloSaveXml::TypeName<T>());
+    }
+    template <class T> T ReadXml(const std::string& text) {
+        // A byte-order mark, when there is one, says UTF-8; the parser is told so anyway.
+        constexpr std::string_view bom = "\xEF\xBB\xBF";
+        if (std::string_view(text).substr(0, 3) == bom) return KeloSave::ValueFromXml<T>(text.substr(3));
+        return KeloSave::ValueFromXml<T>(text);
+    }
+    template <class T> T ReadJson(const std::string& text) {
+        return nlohmann::json::parse(text).template get<T>();
+    }
+};
