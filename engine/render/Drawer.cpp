@@ -24,6 +24,7 @@
 #include "engine/input/Input.h"
 #include "engine/render/Camera.h"
 #include "engine/render/DrawText.h"
+#include "engine/render/InstancedBatch.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/Particles.h"
@@ -464,34 +465,32 @@ bool Drawer::Impl::MakeView(const Camera& cam, View& view) const {
 void Drawer::Impl::DrawWorld(const View& view) {
     tris.clear();
     order.clear();
-    for (const Renderer* r : Renderer::All()) {
-        if (!r->isVisible()) continue;
-        const MaterialPtr& material = r->sharedMaterial();
-        if (!material) continue; // nothing to colour it with
-        const Color color = material->color();
-        const float dissolve = std::clamp(material->GetFloat(kDissolveValue), 0.0f, 1.0f);
+    // One shape with one material at one pose: a renderer, or one copy of an instanced batch.
+    const auto addShape = [&](MeshShape shape, Vector3 size, const Material& material,
+                              const WorldPose& pose) {
+        const Color color = material.color();
+        const float dissolve = std::clamp(material.GetFloat(kDissolveValue), 0.0f, 1.0f);
         const Uint8 alpha = ToByte(std::clamp(color.a, 0.0f, 1.0f) * (1.0f - dissolve));
-        if (alpha == 0) continue;
+        if (alpha == 0) return;
 
-        const WorldPose pose = r->worldPose();
-        const Vector3 s = Vector3::Scale(r->size(), pose.scale);
+        const Vector3 s = Vector3::Scale(size, pose.scale);
         const Vector3 centre = view.inverseRotation * (pose.position - view.position);
         // Whole renderers off the picture or outside the clip range are skipped at once.
         const float radius = 0.5f * s.magnitude();
-        if (centre.z + radius < view.nearClip || centre.z - radius > view.farClip) continue;
+        if (centre.z + radius < view.nearClip || centre.z - radius > view.farClip) return;
         const SDL_FPoint c = view.Project(centre);
         const float rx = radius * std::fabs(view.px), ry = radius * std::fabs(view.py);
         if (c.x + rx < 0 || c.x - rx > static_cast<float>(width) || c.y + ry < 0 ||
             c.y - ry > static_cast<float>(height))
-            continue;
+            return;
 
         const Mat3 rot = RotationMatrix(view.inverseRotation * pose.rotation);
         const Mat3 m{rot.c0 * s.x, rot.c1 * s.y, rot.c2 * s.z};
         // Normals go through the inverse scale, so a stretched shape keeps its faces' true slopes.
         const Mat3 nm{rot.c0 * SafeInverse(s.x), rot.c1 * SafeInverse(s.y), rot.c2 * SafeInverse(s.z)};
-        const bool flat = IsFlatShape(r->shape());
+        const bool flat = IsFlatShape(shape);
         const size_t before = tris.size();
-        for (const MeshTriangle& t : UnitMesh(r->shape())) {
+        for (const MeshTriangle& t : UnitMesh(shape)) {
             Vector3 n = nm * t.normal;
             if (n.z > 0) {
                 if (!flat) continue; // faces away from the camera
@@ -512,7 +511,17 @@ void Drawer::Impl::DrawWorld(const View& view) {
             tris.push_back({{pa, pb, pc}, col});
         }
         if (tris.size() > before) stats.renderers++;
+    };
+    for (const Renderer* r : Renderer::All()) {
+        if (!r->isVisible()) continue;
+        const MaterialPtr& material = r->sharedMaterial();
+        if (!material) continue; // nothing to colour it with
+        addShape(r->shape(), r->size(), *material, r->worldPose());
     }
+    ForEachInstancedDraw([&](const MeshId& mesh, const Material& material, std::span<const WorldPose> poses) {
+        for (const WorldPose& pose : poses)
+            addShape(mesh.shape, mesh.size, material, pose);
+    });
     std::sort(order.begin(), order.end());
 
     // Painter's order. Opaque triangles are filled straight into the picture; translucent ones (and any

@@ -7,6 +7,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -137,18 +138,30 @@ TEST_P(FileSaveTest, FailedWriteLeavesTheOldFileAsItWas) {
     KeloFileSave save(GetParam());
     save.WriteToFile(Path("text"), std::string("old"));
     const std::string before = ReadAll(Path("text"));
-    // Each format refuses something: a NUL has no XML form, broken UTF-8 no JSON form; the binary
-    // form refuses nothing, so make the folder read-only there.
-    std::string bad = GetParam() == FileFormat::Xml ? std::string("a\0b", 3) : std::string("\xff\xfe");
-    if (GetParam() == FileFormat::Binary)
-        fs::permissions(dir.path(), fs::perms::owner_read | fs::perms::owner_exec);
-    save.WriteToFile(Path("text"), bad);
-    fs::permissions(dir.path(), fs::perms::owner_all);
-    if (::geteuid() == 0 && GetParam() == FileFormat::Binary)
-        GTEST_SKIP() << "root ignores folder permissions";
-    EXPECT_EQ(log.Count(LogLevel::Error), 1);
-    EXPECT_EQ(ReadAll(Path("text")), before);
-    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
+    const auto unchanged = [&] {
+        EXPECT_EQ(ReadAll(Path("text")), before);
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1)
+            << "no temporary file is left";
+    };
+    // A value the format refuses: a NUL has no XML form, broken UTF-8 no JSON form.
+    if (GetParam() != FileFormat::Binary) {
+        save.WriteToFile(Path("text"),
+                         GetParam() == FileFormat::Xml ? std::string("a\0b", 3) : std::string("\xff"));
+        EXPECT_EQ(log.Count(LogLevel::Error), 1);
+        unchanged();
+    }
+    // The disk refusing the bytes halfway: a file size limit (honoured by root too).
+    rlimit old{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = old;
+    small.rlim_cur = 4096;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    save.WriteToFile(Path("text"), std::string(1 << 16, 'n'));
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "Error while saving: Read ERRORS-file.\n"));
+    unchanged();
 }
 
 INSTANTIATE_TEST_SUITE_P(AllFormats, FileSaveTest,
