@@ -13,7 +13,8 @@
 #include "engine/tween/Tween.h"
 
 namespace {
-// The last slot's bucket is sunk: its body stands at this world height.
+// The last slot's bucket is sunk: its body stands this far below the slot (on a table whose lines
+// stand at height 0, at world height -0.45).
 constexpr float kSunkHeight = -0.45f;
 constexpr engine::Vector3 kRaisedScale{1.1f, 1.1f, 1.1f};
 constexpr float kHopHeight = 0.2f;
@@ -37,7 +38,7 @@ engine::Vector3 BucketLine::SlotPosition(int slot) const {
 void BucketLine::Sink(BucketObject& bucket) const {
     if (engine::Transform* body = Body(bucket)) {
         engine::Vector3 p = body->position();
-        p.y = kSunkHeight;
+        p.y = bucket.transform().position().y + kSunkHeight;
         body->SetPosition(p);
     }
     bucket.transform().SetLocalScale({1, 1, 1});
