@@ -1,6 +1,10 @@
 #include "Autoplay.h"
 
+#include <cstdio>
+#include <cstdlib>
+
 #include "GameDriver.h"
+#include "GameProbe.h"
 #include "Scripts/Level Assets/LevelContent.h"
 
 namespace autoplay {
@@ -33,6 +37,9 @@ LevelRun PlayLevel(int level, uint64_t seed, double maxGameSeconds) {
             plan = std::vector<int>{taps.front()};
         }
         const int line = plan->front();
+        if (std::getenv("KELO_AUTOPLAY_TRACE"))
+            std::fprintf(stderr, "t=%.2f stage %d tap %d (plan of %zu)\n%s", game.gameTime(), run.stage, line,
+                         plan->size(), scenes::GameStateText().c_str());
         run.taps.push_back({run.stage, line});
         if (!game.TapBox(line)) return finish("the tap on line " + std::to_string(line) + " was not taken");
     }

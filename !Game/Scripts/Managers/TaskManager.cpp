@@ -130,6 +130,13 @@ bool FullAndLeaving(const ContainerObject& box) {
     return partner && partner->LeafCount() > kFullBox - 1;
 }
 
+// Awaits every task of the list in turn. The list is the caller's own (a local of its frame), so no
+// temporary outlives the wait.
+engine::Task<> AllOf(std::vector<engine::Task<>>& tasks) {
+    for (auto& t : tasks)
+        co_await t;
+}
+
 bool OwnActive(const engine::Component* c) {
     return c && c->gameObject().activeSelf();
 }
@@ -206,7 +213,8 @@ engine::Task<> TaskManager::RunPass() {
     const engine::Ref<TaskManager> self(this);
 
     if (!hasObject) {
-        co_await CheckGameOver(nullptr);
+        engine::Task<> judged = CheckGameOver(nullptr);
+        co_await judged;
         if (!self) co_return;
         _taskCount--;
         Invoke("Task", kEmptyConnectorRearm);
@@ -227,9 +235,11 @@ engine::Task<> TaskManager::RunPass() {
     fills.reserve(idle.size());
     for (const auto& box : idle)
         fills.push_back(BoxTask(box, playOn));
-    co_await engine::Tasks::WhenAll(std::move(fills));
+    engine::Task<> served = AllOf(fills);
+    co_await served;
     if (!self) co_return;
-    co_await CheckGameOver(nullptr);
+    engine::Task<> judged = CheckGameOver(nullptr);
+    co_await judged;
     if (!self) co_return;
     _taskCount--;
     Invoke("Task", kRearm);
@@ -255,11 +265,14 @@ engine::Task<> TaskManager::BoxTask(engine::Ref<ContainerObject> item, bool play
         transfers.push_back(transfer);
         // The next request waits until this bucket has handed every promised leaf over. A transfer
         // that ended without saying so (its bucket or box was cleared) does not hold the box for ever.
-        co_await engine::Tasks::WaitUntil(
+        // Named first: GCC 12 destroys a lambda temporary in a co_await operand twice.
+        engine::FrameWait done = engine::Tasks::WaitUntil(
             [handedOver, transfer, item] { return *handedOver || transfer.IsCompleted() || !item; }, token);
+        co_await done;
         if (!self) co_return;
     }
-    if (!transfers.empty()) co_await engine::Tasks::WhenAll(std::move(transfers));
+    engine::Task<> handedOver = AllOf(transfers);
+    co_await handedOver;
     if (ContainerObject* served = item.Get()) served->IsBoxTask = false;
 }
 
@@ -272,15 +285,18 @@ engine::Task<> TaskManager::TransactionToBox(engine::Ref<ContainerObject> bottom
     // Shared with the hand-over callback, which runs inside the bucket's spin.
     auto leafAdds = std::make_shared<std::vector<engine::Task<>>>();
     if (BucketObject* bucket = topObject.Get()) {
-        co_await bucket->RemoveLeaves(std::move(leafs), bottomObject, _topController,
-                                      [bottomObject, leafAdds](LeafObject* leaf) {
-                                          if (ContainerObject* box = bottomObject.Get())
-                                              leafAdds->push_back(box->AddLeaf(leaf));
-                                          if (LevelFrameUi* bar = LevelFrameUi::Instance()) bar->AddSlider();
-                                      });
+        engine::Task<> spin = bucket->RemoveLeaves(std::move(leafs), bottomObject, _topController,
+                                                   [bottomObject, leafAdds](LeafObject* leaf) {
+                                                       if (ContainerObject* box = bottomObject.Get())
+                                                           leafAdds->push_back(box->AddLeaf(leaf));
+                                                       if (LevelFrameUi* bar = LevelFrameUi::Instance())
+                                                           bar->AddSlider();
+                                                   });
+        co_await spin;
     }
     if (onLeavesRemoved) onLeavesRemoved();
-    co_await engine::Tasks::WhenAll(std::move(*leafAdds));
+    engine::Task<> landed = AllOf(*leafAdds);
+    co_await landed;
     if (!self || !_canTask) co_return;
     co_await engine::Tasks::Delay(kSettleBeforeSweepMs, token);
     if (BucketController* top = _topController.Get()) top->CheckEmptyBuckets();
@@ -293,14 +309,17 @@ engine::Task<> TaskManager::TransactionToBox(engine::Ref<ContainerObject> bottom
             partner->GoOut(nullptr).Forget();
         } else {
             // The full half waits in the connector for its partner.
-            co_await CheckGameOver(bottomObject);
+            engine::Task<> judged = CheckGameOver(bottomObject);
+            co_await judged;
             co_return;
         }
     }
     if (!_canTask) co_return;
-    co_await box->GoOut(_connector);
+    engine::Task<> goingOut = box->GoOut(_connector);
+    co_await goingOut;
     if (!self || !_canTask) co_return;
-    co_await CheckGameOver(bottomObject);
+    engine::Task<> judged = CheckGameOver(bottomObject);
+    co_await judged;
 }
 
 engine::Task<> TaskManager::CheckGameOver(engine::Ref<ContainerObject> box) {
@@ -308,8 +327,11 @@ engine::Task<> TaskManager::CheckGameOver(engine::Ref<ContainerObject> box) {
     if (IsWin()) {
         if (box && box->gameObject().activeSelf()) {
             const engine::Ref<TaskManager> self(this);
-            co_await engine::Tasks::WaitUntil([box] { return !box || !box->gameObject().activeSelf(); },
-                                              engine::GetCancellationTokenOnDestroy(*this));
+            // Named first: GCC 12 destroys a lambda temporary in a co_await operand twice.
+            engine::FrameWait gone =
+                engine::Tasks::WaitUntil([box] { return !box || !box->gameObject().activeSelf(); },
+                                         engine::GetCancellationTokenOnDestroy(*this));
+            co_await gone;
             if (!self) co_return;
         }
         if (_canTask)
