@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+
 #include "Scripts/GameSystems/ConnectorSystem/ConnectorBuyer.h"
 #include "Scripts/GameSystems/ConnectorSystem/ConnectorController.h"
 #include "Scripts/GameSystems/ContainerSystem/ContainerController.h"
@@ -25,6 +27,7 @@ using engine::Color;
 using engine::Vector3;
 
 constexpr Color kCrate{0.78f, 0.62f, 0.42f, 1};  // a box whose palette colour is not known
+constexpr Color kInside{0, 0, 0, 0.32f};         // the shadowed inside of a box
 constexpr Color kSecret{0.42f, 0.43f, 0.5f, 1};  // a secret box until it reaches the front
 constexpr Color kCouple{0.86f, 0.8f, 0.7f, 1};   // the wide body of a couple
 constexpr Color kBar{0.25f, 0.27f, 0.33f, 1};    // the connector's rail
@@ -82,6 +85,10 @@ void BuildBox(engine::SceneObject& root, const SoundClips& clips, const BoardLay
     // First child: the body (the couple set-up hides it and moves the partner's under the left half).
     auto* body = Child(root, "Body", {0, 0, 0.35f});
     box->skin = Shape(*body, engine::MeshShape::Box, {1.7f, 1.3f, 0.3f}, box->normalMaterial);
+    // The inside in shadow, so the rim and the lip read as the walls of an open box.
+    auto* inside = Child(*body, "Inside", {0, 0.1f, -0.16f});
+    Shape(*inside, engine::MeshShape::Quad, {1.38f, 1.0f, 1},
+          engine::Material::Create("Box Inside", kInside));
     // The open front: a low lip and two posts in the box's colour, before the leaves.
     auto* lip = Child(*body, "Lip", {0, -0.47f, -0.75f});
     box->colorParts.emplace_back(
@@ -123,34 +130,41 @@ void BuildBox(engine::SceneObject& root, const SoundClips& clips, const BoardLay
     box->completeParticleEffect = effect;
 }
 
+// A slot pad a little larger than a box, with a gap between neighbours.
+engine::Vector2 PadSize(const BoardLayout& layout) {
+    return {layout.columnGap * 0.9f, std::min(layout.columnGap * 0.9f, layout.boxScale * 1.55f)};
+}
+
 ConnectorController* BuildConnector(engine::Transform& table, int stageIndex, const BoardLayout& layout) {
     auto* obj = engine::CreateObject("Connector", &table);
     obj->transform().SetLocalPosition({0, layout.connectorY, 0});
     auto* connector = obj->AddComponent<ConnectorController>();
     connector->StageIndex = stageIndex;
-    auto* rail = Child(*obj, "Rail", {0, -0.72f, 0.5f});
+    const engine::Vector2 pad = PadSize(layout);
+    auto* rail = Child(*obj, "Rail", {0, -pad.y / 2 - 0.08f, 0.5f});
     Shape(*rail, engine::MeshShape::Box, {layout.columnGap * 5 + 0.2f, 0.22f, 0.5f},
           engine::Material::Create("Connector Rail", kBar));
-    const auto pad = engine::Material::Create("Connector Slot", kSlot);
+    const auto padLook = engine::Material::Create("Connector Slot", kSlot);
     for (int i = 0; i < ConnectorController::kSlotCount; i++) {
         const float x = (static_cast<float>(i) - 2) * layout.columnGap;
         auto* slot = Child(*obj, fmt::format("Slot {}", i).c_str(), {x, 0, 0});
         auto* padObj = Child(*slot, "Pad", {0, 0, 0.9f});
-        Shape(*padObj, engine::MeshShape::Quad, {1.5f, 1.25f, 1}, pad);
+        Shape(*padObj, engine::MeshShape::Quad, {pad.x, pad.y, 1}, padLook);
         connector->slots.emplace_back(slot);
     }
     return connector;
 }
 
-ConnectorBuyer* BuildBuyer(ConnectorController& connector, int price) {
+ConnectorBuyer* BuildBuyer(ConnectorController& connector, int price, const BoardLayout& layout) {
+    const engine::Vector2 pad = PadSize(layout);
     engine::SceneObject* fifth = connector.slots.back().Get();
     auto* obj = Child(connector.gameObject(), "Slot Buyer",
                       fifth->transform().localPosition() + Vector3{0, 0, -0.3f});
     auto* buyer = obj->AddComponent<ConnectorBuyer>();
     buyer->cost = price;
-    Shape(*obj, engine::MeshShape::Box, {1.35f, 1.1f, 0.3f},
+    Shape(*obj, engine::MeshShape::Box, {pad.x * 0.9f, pad.y * 0.9f, 0.3f},
           engine::Material::Create("Slot Buyer", kForSale));
-    obj->AddComponent<engine::BoxCollider>()->SetSize({1.5f, 1.25f, 1});
+    obj->AddComponent<engine::BoxCollider>()->SetSize({pad.x, pad.y, 1});
     obj->AddComponent<PriceLabel>()->text = std::to_string(price);
     return buyer;
 }
@@ -182,7 +196,7 @@ void RegisterBoxTemplate(const std::string& name, const SoundClips& clips, const
 StageBoard BuildStageBoard(engine::Transform& table, int stageIndex, int price, const BoardLayout& layout) {
     StageBoard board;
     board.connector = BuildConnector(table, stageIndex, layout);
-    board.buyer = BuildBuyer(*board.connector, price);
+    board.buyer = BuildBuyer(*board.connector, price, layout);
     board.boxes = BuildBoxLines(table, stageIndex, layout);
     return board;
 }
