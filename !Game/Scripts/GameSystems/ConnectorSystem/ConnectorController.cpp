@@ -101,7 +101,9 @@ engine::Task<> ConnectorController::AddContainer(engine::Ref<ContainerObject> co
     }
     for (int i = 0; i < kSlotCount; i++) {
         if (objects[i]) continue;
-        co_await AddContainer(containerObject, i, false);
+        // Named first: GCC 12 may destroy a coroutine temporary in a co_await operand twice.
+        engine::Task<> jump = AddContainer(containerObject, i, false);
+        co_await jump;
         co_return;
     }
 }

@@ -188,7 +188,10 @@ engine::Task<> ContainerObject::GoOut(engine::Ref<ConnectorController> connector
     if (circleLayout) circleLayout->SetEnabled(false);
     if (curveAnimator) curveAnimator->SetEnabled(false);
 
-    co_await engine::Tweens::Scale(transform(), 1.2f, 0.2f).SetEase(engine::Ease::Linear);
+    // Tweens are named before they are awaited: GCC 12 may destroy a temporary in a co_await
+    // operand twice.
+    engine::Tween swell = engine::Tweens::Scale(transform(), 1.2f, 0.2f).SetEase(engine::Ease::Linear);
+    co_await swell;
     if (!self) co_return;
 
     if (completeParticleEffect) {
@@ -196,7 +199,8 @@ engine::Task<> ContainerObject::GoOut(engine::Ref<ConnectorController> connector
         completeParticleEffect->SetActive(true);
     }
 
-    co_await engine::Tweens::Scale(transform(), 0.0f, 0.2f).SetEase(engine::Ease::Linear);
+    engine::Tween shrink = engine::Tweens::Scale(transform(), 0.0f, 0.2f).SetEase(engine::Ease::Linear);
+    co_await shrink;
     if (!self) co_return;
     co_await engine::Tasks::Delay(100);
     if (!self) co_return;
@@ -292,14 +296,20 @@ engine::Task<> ContainerObject::MoveOnTheTarget(engine::Ref<engine::SceneObject>
     if (isBusy) co_return;
     engine::Ref<ContainerObject> self(this);
     isBusy = true;
-    co_await engine::Tweens::LocalRotate(transform(), {0, 0, 25}, 0.1f);
+    engine::Tween tilt = engine::Tweens::LocalRotate(transform(), {0, 0, 25}, 0.1f);
+    co_await tilt;
     if (!self) co_return;
-    if (engine::SceneObject* slot = slotPosition.Get())
-        co_await engine::Tweens::Jump(transform(), slot->transform().position(), 0.5f, 1, duration);
+    if (engine::SceneObject* slot = slotPosition.Get()) {
+        engine::Tween jump =
+            engine::Tweens::Jump(transform(), slot->transform().position(), 0.5f, 1, duration);
+        co_await jump;
+    }
     if (!self) co_return;
-    co_await engine::Tweens::LocalRotate(transform(), {0, 0, -10}, 0.05f);
+    engine::Tween back = engine::Tweens::LocalRotate(transform(), {0, 0, -10}, 0.05f);
+    co_await back;
     if (!self) co_return;
-    co_await engine::Tweens::LocalRotate(transform(), {0, 0, 0}, 0.05f);
+    engine::Tween rest = engine::Tweens::LocalRotate(transform(), {0, 0, 0}, 0.05f);
+    co_await rest;
     if (!self) co_return;
     isBusy = false;
 }
