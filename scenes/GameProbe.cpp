@@ -105,6 +105,8 @@ std::string LevelEnd() {
         if (call.kind == engine::AnalyticsCall::Kind::GameFinished) end = call.completed ? "won" : "lost";
     }
     return end;
+        // A restart reports a loss and then itself: the level goes on from its first stage.
+        if (call.kind == engine::AnalyticsCall::Kind::CustomEvent && call.name.starts_with("Restart:")) end = "not yet";
 }
 
 ordered_json GameState() {

@@ -17,6 +17,7 @@
 #include "Scripts/Managers/LevelManager.h"
 #include "Scripts/Managers/TaskManager.h"
 #include "engine/input/Input.h"
+#include "engine/render/Camera.h"
 #include "engine/services/Analytics.h"
 
 namespace autoplay {
@@ -120,9 +121,15 @@ bool GameDriver::BoardStill() const {
 
 bool GameDriver::WaitForRest(int maxFrames) {
     int still = 0;
+    engine::Vector3 lastCamera{};
     for (int f = 0; f < maxFrames; f++) {
         if (LevelEnd() != "not yet" && !LevelManager::IsPlaying()) return false;
-        still = BoardStill() ? still + 1 : 0;
+        // The camera too: a tap's point is found through it, and it glides to a new stage's table.
+        const engine::Camera* camera = engine::Camera::main();
+        const engine::Vector3 cameraAt = camera ? camera->transform().position() : engine::Vector3{};
+        const bool cameraStill = f > 0 && (cameraAt - lastCamera).magnitude() < 1e-5f;
+        lastCamera = cameraAt;
+        still = BoardStill() && cameraStill ? still + 1 : 0;
         if (still >= kStillFrames) {
             SyncStage();
             return true;

@@ -1,5 +1,7 @@
 #include "Monkey.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <random>
 
 #include "GameDriver.h"
@@ -21,12 +23,17 @@ MonkeyGame PlayMonkey(int level, uint64_t seed, double maxGameSeconds) {
     double nextAction = pause(0.5, 1.5);
     double playOnAt = -1;
     bool wasPlaying = false;
+    const bool trace = std::getenv("KELO_MONKEY_TRACE") != nullptr;
+    auto note = [&](const char* what) {
+        if (trace) std::fprintf(stderr, "t=%.3f %s (stage %d)\n", game.gameTime(), what, game.BoundStage());
+    };
     while (game.gameTime() < maxGameSeconds) {
         game.Step();
         const double now = game.gameTime();
         const bool playing = LevelManager::IsPlaying();
         TaskManager* rules = game.runtime().FindObjectOfType<TaskManager>(false);
         // A stage end (won, lost, or a restart's stop) with the board at rest: count the leaves.
+        if (wasPlaying != playing) note(playing ? "playing" : "stopped");
         if (wasPlaying && !playing && rules && rules->CanEnd()) {
             result.stageEnds++;
             if (scenes::CountLeaves().loose > 0) result.leavesAstray++;
@@ -43,6 +50,7 @@ MonkeyGame PlayMonkey(int level, uint64_t seed, double maxGameSeconds) {
             } else if (now >= playOnAt && rules) {
                 playOnAt = -1;
                 result.playOns++;
+                note("play-on");
                 rules->PlayOnTest();
             }
         }
@@ -51,9 +59,11 @@ MonkeyGame PlayMonkey(int level, uint64_t seed, double maxGameSeconds) {
         if (chance(0.02)) {
             if (LevelManager* lm = game.runtime().FindObjectOfType<LevelManager>(false)) {
                 result.restarts++;
+                note(LevelManager::IsPlaying() ? "restart" : "restart (not playing)");
                 lm->Restart().Forget();
             }
         } else if (chance(0.04)) {
+            note("tap-buyer");
             scenes::TapBuyer();
         } else {
             result.taps++;

@@ -1,6 +1,7 @@
 // The monkey run: random taps at random moments over many games of shipped levels, each game in a
 // child process so a crash is counted, not fatal:
 //   kelo-monkey [--games N] [--seed S]
+//   kelo-monkey --replay LEVEL GAMESEED    (one game in this process, its log on the terminal)
 // Exits 1 on any crash, error line or leaf astray.
 #include <sys/wait.h>
 #include <unistd.h>
@@ -42,7 +43,17 @@ int main(int argc, char** argv) {
             games = std::atoi(argv[++i]);
         else if (arg == "--seed" && i + 1 < argc)
             seed = std::strtoull(argv[++i], nullptr, 10);
-        else {
+        else if (arg == "--replay" && i + 2 < argc) {
+            const int level = std::atoi(argv[i + 1]);
+            const autoplay::MonkeyGame g =
+                autoplay::PlayMonkey(level, std::strtoull(argv[i + 2], nullptr, 10));
+            std::printf(
+                "level index %d: %s, %d taps, %d restarts, %d play-ons, %d error lines, %d stage ends, %d "
+                "with leaves astray\n",
+                level, g.end.c_str(), g.taps, g.restarts, g.playOns, g.errorLines, g.stageEnds,
+                g.leavesAstray);
+            return g.errorLines == 0 && g.leavesAstray == 0 ? 0 : 1;
+        } else {
             std::fprintf(stderr, "usage: %s [--games N] [--seed S]\n", argv[0]);
             return 2;
         }
