@@ -6,6 +6,7 @@
 #include "Assets/Kelo Pool/Scripts/PoolManager.h"
 #include "Assets/Kelo Pool/Scripts/PoolManagerExtensions.h"
 #include "GameSceneBoard.h"
+#include "GameSceneScreens.h"
 #include "SceneBuild.h"
 #include "SceneContent.h"
 #include "Scripts/Cloth/ClothManager.h"
@@ -417,6 +418,8 @@ void BuildGameScene() {
 
     BuildCameraRig();
     BuildDisplay(content.levels);
+    if (engine::SceneObject* display = engine::Runtime::Current().Find("Display"))
+        BuildGameScreens(display->transform());
 }
 
 } // namespace scenes

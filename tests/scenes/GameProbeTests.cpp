@@ -23,10 +23,16 @@ TEST(GameScript, BoardCommandsAreTakenOutAndThePixelEventsKeepTheirLines) {
                        "at 4 tap-buyer now\n"
                        "at 5 up 1 2\n";
     const auto commands = scenes::TakeGameCommands(text, "s.txt");
-    const std::vector<GameScriptCommand> expected{
-        {1, GameScriptCommand::Kind::TapBuyer, 0, 4},
-        {2.5, GameScriptCommand::Kind::TapBox, 1, 2},
+    auto command = [](double at, GameScriptCommand::Kind kind, int line, int sourceLine) {
+        GameScriptCommand c;
+        c.at = at;
+        c.kind = kind;
+        c.line = line;
+        c.sourceLine = sourceLine;
+        return c;
     };
+    const std::vector<GameScriptCommand> expected{command(1, GameScriptCommand::Kind::TapBuyer, 0, 4),
+                                                  command(2.5, GameScriptCommand::Kind::TapBox, 1, 2)};
     EXPECT_EQ(commands, expected);
     EXPECT_EQ(log.Count(engine::LogLevel::Warning), 4); // lines 5 to 8
     EXPECT_TRUE(log.Contains("s.txt:5: skipped"));

@@ -40,7 +40,7 @@ LevelRun PlayLevel(int level, uint64_t seed, double maxGameSeconds) {
         if (std::getenv("KELO_AUTOPLAY_TRACE"))
             std::fprintf(stderr, "t=%.2f stage %d tap %d (plan of %zu)\n%s", game.gameTime(), run.stage, line,
                          plan->size(), scenes::GameStateText().c_str());
-        run.taps.push_back({run.stage, line});
+        run.taps.push_back({run.stage, line, game.runtime().time().unscaledTime});
         if (!game.TapBox(line)) return finish("the tap on line " + std::to_string(line) + " was not taken");
     }
     return finish("out of time");
@@ -52,6 +52,17 @@ std::string Describe(const LevelRun& run) {
                        "; taps:";
     for (const Tap& t : run.taps)
         text += " s" + std::to_string(t.stage + 1) + ":" + std::to_string(t.line);
+    return text;
+}
+
+std::string TapScript(const LevelRun& run) {
+    std::string text = "# level index " + std::to_string(run.level) + " played by kelo-autoplay\n";
+    char line[64];
+    for (const Tap& t : run.taps) {
+        // Half a frame later: the tap was fed after that frame, so it shows in the next one.
+        std::snprintf(line, sizeof line, "at %.4f tap-box %d\n", t.at + 0.5 / 60, t.line);
+        text += line;
+    }
     return text;
 }
 

@@ -10,6 +10,7 @@ namespace autoplay {
 struct Tap {
     int stage = 0;
     int line = 0;
+    double at = 0; // unscaled seconds since the run started, when the tap was fed
 };
 
 struct LevelRun {
@@ -27,6 +28,9 @@ struct LevelRun {
 LevelRun PlayLevel(int level, uint64_t seed, double maxGameSeconds = 900);
 // "level 3 stage 2: lost; taps: s0:1 s0:0 s1:2 ..."
 std::string Describe(const LevelRun& run);
+// The run's taps as a player script ("at SECONDS tap-box LINE" lines), which replays it exactly
+// under the same level and seed.
+std::string TapScript(const LevelRun& run);
 // The number of shipped levels.
 int ShippedLevelCount();
 
