@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "Assets/SheetConnector/SheetLoader.h"
 #include "SceneContent.h"
 #include "Scenes.h"
 #include "Scripts/GameSystems/BucketSystem/BucketController.h"
@@ -411,4 +412,28 @@ TEST_F(GameSceneFlowTest, DisplayShowsCoinsLevelAndLeafProgress) {
     bar->AddSlider();
     Frames(6);
     EXPECT_FLOAT_EQ(bar->slider->value(), 2.0f);
+}
+
+// A cheat restart whose sheet load cannot run (the loader has no connector) logs why and still builds
+// stage 0 from the level asset as it stands.
+TEST_F(GameSceneFlowTest, CheatRestartWhoseSheetLoadFailsStillRebuilds) {
+    Load({Stage(2), Stage(3)});
+    auto* loader = engine::CreateObject("SheetLoader")->AddComponent<SheetLoader>();
+    loader->LevelParams = &levels;
+    WinStage();
+    log.Clear();
+    level->CheatRestart().Forget();
+    EXPECT_TRUE(log.Contains("SheetLoader has no SheetConnectorManager"));
+    Frames(2);
+    EXPECT_TRUE(LevelManager::IsPlaying());
+    EXPECT_EQ(level->CurrentStage(), 0);
+    EXPECT_EQ(ear.heard.back().what, "start");
+    EXPECT_EQ(ear.heard.back().stage, 0);
+    EXPECT_EQ(levels.levels.size(), 2u);
+    // Not at rest: the cheat does nothing.
+    engine::SceneObject* busy = &Line(0, 0)->gameObject();
+    TaskManagerExtensions::AddTask(busy);
+    level->CheatRestart().Forget();
+    EXPECT_TRUE(LevelManager::IsPlaying());
+    TaskManagerExtensions::RemoveTask(busy);
 }
