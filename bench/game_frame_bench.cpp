@@ -13,6 +13,7 @@
 #include "Scripts/GameSystems/BucketSystem/BucketController.h"
 #include "Scripts/GameSystems/BucketSystem/BucketLine.h"
 #include "Scripts/GameSystems/BucketSystem/BucketObject.h"
+#include "Scripts/GameSystems/ConnectorSystem/ConnectorController.h"
 #include "Scripts/GameSystems/ContainerSystem/ContainerController.h"
 #include "Scripts/GameSystems/ContainerSystem/ContainerLine.h"
 #include "Scripts/GameSystems/ContainerSystem/ContainerObject.h"
@@ -160,8 +161,52 @@ void BM_GameFramePlay(benchmark::State& state) {
         frames ? static_cast<double>(busyFrames) / static_cast<double>(frames) : 0;
 }
 
+// Boxes on the move on stage 0: a front box is tapped every 0.1 s whenever its line takes a tap and
+// the connector has room, so jumps into the connector, fills from the buckets and goings-out overlap.
+// The counters say in what share of the frames some box of the connector was jumping, filling and
+// going out.
+void BM_GameFrameBoxes(benchmark::State& state) {
+    engine::Log::SetTerminalEnabled(false);
+    auto game = std::make_unique<Game>();
+    long frames = 0, allocs = 0, stopped = 0, jumping = 0, filling = 0, goingOut = 0;
+    for (auto _ : state) {
+        stopped = LevelManager::IsPlaying() ? 0 : stopped + 1;
+        if (stopped > 60) {
+            state.PauseTiming();
+            game.reset();
+            game = std::make_unique<Game>();
+            stopped = 0;
+            state.ResumeTiming();
+        }
+        const long before = bench::AllocCount();
+        ConnectorController* connector = StageManager::Instance()->GetConnectorController(0);
+        if (frames % 6 == 0 && connector->HasSpot(false)) game->TapFrontBox();
+        game->rt.Step();
+        allocs += bench::AllocCount() - before;
+        frames++;
+        bool jump = false, fill = false, out = false;
+        for (const auto& slot : connector->objects)
+            if (const ContainerObject* box = slot.Get()) {
+                jump |= box->IsAnimating();
+                fill |= box->IsBoxTask;
+                out |= box->IsOut();
+            }
+        jumping += jump;
+        filling += fill;
+        goingOut += out;
+    }
+    const auto share = [&](long n) {
+        return frames ? static_cast<double>(n) / static_cast<double>(frames) : 0.0;
+    };
+    state.counters["allocs_per_frame"] = share(allocs);
+    state.counters["jumping_share"] = share(jumping);
+    state.counters["filling_share"] = share(filling);
+    state.counters["going_out_share"] = share(goingOut);
+}
+
 BENCHMARK(BM_GameFrameIdle)->Apply(AddMinMax);
 BENCHMARK(BM_GameFramePlay)->Apply(AddMinMax);
+BENCHMARK(BM_GameFrameBoxes)->Apply(AddMinMax);
 
 } // namespace
 
