@@ -25,6 +25,8 @@
 #include "engine/input/Input.h"
 #include "engine/render/Camera.h"
 #include "engine/services/Analytics.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/RectTransform.h"
 
 namespace scenes {
 namespace {
@@ -103,10 +105,10 @@ std::string LevelEnd() {
     for (const auto& call : engine::Analytics::Calls()) {
         if (call.kind == engine::AnalyticsCall::Kind::GameStarted) end = "not yet";
         if (call.kind == engine::AnalyticsCall::Kind::GameFinished) end = call.completed ? "won" : "lost";
-    }
-    return end;
         // A restart reports a loss and then itself: the level goes on from its first stage.
         if (call.kind == engine::AnalyticsCall::Kind::CustomEvent && call.name.starts_with("Restart:")) end = "not yet";
+    }
+    return end;
 }
 
 ordered_json GameState() {
@@ -224,6 +226,30 @@ std::optional<engine::Vector2> BuyerScreenPoint() {
     return ScreenPoint(buyer->transform().position());
 }
 
+std::optional<engine::Vector2> ObjectScreenPoint(std::string_view name) {
+    engine::Runtime* rt = engine::Runtime::CurrentOrNull();
+    engine::SceneObject* obj = rt ? rt->Find(name) : nullptr;
+    if (!obj) return std::nullopt;
+    if (const auto* rect = obj->GetComponent<engine::RectTransform>()) {
+        const engine::Canvas* canvas = engine::Canvas::RootOf(obj->transform());
+        if (!canvas) return std::nullopt;
+        engine::Vector3 corners[4];
+        rect->GetWorldCorners(corners);
+        return canvas->WorldToScreen((corners[0] + corners[2]) * 0.5f);
+    }
+    return ScreenPoint(obj->transform().position());
+}
+
+bool TapObject(std::string_view name) {
+    const auto point = ObjectScreenPoint(name);
+    if (!point) {
+        engine::Log::Warning("tap-object " + std::string(name) + ": no such active object now");
+        return false;
+    }
+    Tap(*point);
+    return true;
+}
+
 bool TapFrontBox(int line) {
     const auto point = FrontBoxScreenPoint(line);
     if (!point) {
@@ -254,7 +280,8 @@ std::vector<GameScriptCommand> TakeGameCommands(std::string& text, std::string_v
         const std::string line = text.substr(pos, nl - pos);
         lineNo++;
         const auto w = Words(line);
-        const bool ours = w.size() >= 3 && w[0] == "at" && (w[2] == "tap-box" || w[2] == "tap-buyer");
+        const bool ours = w.size() >= 3 && w[0] == "at" &&
+                          (w[2] == "tap-box" || w[2] == "tap-buyer" || w[2] == "tap-object");
         if (ours) {
             GameScriptCommand c;
             c.sourceLine = lineNo;
@@ -263,6 +290,11 @@ std::vector<GameScriptCommand> TakeGameCommands(std::string& text, std::string_v
                 c.kind = GameScriptCommand::Kind::TapBox;
                 ok = ok && w.size() == 4 && w[3].find_first_not_of("0123456789") == std::string_view::npos &&
                      engine::text::ParseNumber(w[3], c.line);
+            } else if (w[2] == "tap-object") {
+                c.kind = GameScriptCommand::Kind::TapObject;
+                for (size_t i = 3; i < w.size(); i++)
+                    c.name += (i > 3 ? " " : "") + std::string(w[i]);
+                ok = ok && !c.name.empty();
             } else {
                 c.kind = GameScriptCommand::Kind::TapBuyer;
                 ok = ok && w.size() == 3;
@@ -272,7 +304,8 @@ std::vector<GameScriptCommand> TakeGameCommands(std::string& text, std::string_v
             else
                 engine::Log::Warning(
                     std::string(source) + ":" + std::to_string(lineNo) +
-                    ": skipped, expected \"at SECONDS tap-box LINE\" or \"at SECONDS tap-buyer\": " + line);
+                    ": skipped, expected \"at SECONDS tap-box LINE\", \"at SECONDS tap-buyer\" or \"at "
+                    "SECONDS tap-object NAME\": " + line);
             std::fill(text.begin() + static_cast<std::ptrdiff_t>(pos),
                       text.begin() + static_cast<std::ptrdiff_t>(nl), ' ');
         }
@@ -297,6 +330,8 @@ void PlayGameCommands(std::vector<GameScriptCommand> commands) {
             const GameScriptCommand& c = list[progress->next++];
             if (c.kind == GameScriptCommand::Kind::TapBox)
                 TapFrontBox(c.line);
+            else if (c.kind == GameScriptCommand::Kind::TapObject)
+                TapObject(c.name);
             else
                 TapBuyer();
         }

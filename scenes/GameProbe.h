@@ -37,16 +37,21 @@ LeafCensus CountLeaves();
 // played, or of the fifth-slot buyer, through the main camera now; none when there is no such piece.
 std::optional<engine::Vector2> FrontBoxScreenPoint(int line);
 std::optional<engine::Vector2> BuyerScreenPoint();
+// Screen pixels of the centre of the active scene object or canvas element named `name` (the first
+// one found): a canvas element's rectangle centre, else its position through the main camera.
+std::optional<engine::Vector2> ObjectScreenPoint(std::string_view name);
 
 // Script commands that name board pieces rather than pixels:
 //   at SECONDS tap-box LINE
 //   at SECONDS tap-buyer
+//   at SECONDS tap-object NAME          (the rest of the line is the name)
 struct GameScriptCommand {
-    enum class Kind { TapBox, TapBuyer };
+    enum class Kind { TapBox, TapBuyer, TapObject };
     double at = 0;
     Kind kind = Kind::TapBox;
     int line = 0; // the box line of tap-box
     int sourceLine = 0;
+    std::string name; // the object of tap-object
     bool operator==(const GameScriptCommand&) const = default;
 };
 // Takes the game commands out of a script text: their lines are blanked (so the pointer script
@@ -59,5 +64,6 @@ void PlayGameCommands(std::vector<GameScriptCommand> commands);
 // One tap at the screen point of that piece now; false (logged) when the piece is not there.
 bool TapFrontBox(int line);
 bool TapBuyer();
+bool TapObject(std::string_view name);
 
 } // namespace scenes
