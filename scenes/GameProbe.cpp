@@ -105,8 +105,11 @@ std::string LevelEnd() {
     for (const auto& call : engine::Analytics::Calls()) {
         if (call.kind == engine::AnalyticsCall::Kind::GameStarted) end = "not yet";
         if (call.kind == engine::AnalyticsCall::Kind::GameFinished) end = call.completed ? "won" : "lost";
-        // A restart reports a loss and then itself: the level goes on from its first stage.
-        if (call.kind == engine::AnalyticsCall::Kind::CustomEvent && call.name.starts_with("Restart:")) end = "not yet";
+        // A restart reports a loss and then itself (the level goes on from its first stage); a
+        // play-on resumes the lost level.
+        if (call.kind == engine::AnalyticsCall::Kind::CustomEvent &&
+            (call.name.starts_with("Restart:") || call.name.starts_with("PlayOn:")))
+            end = "not yet";
     }
     return end;
 }
@@ -305,7 +308,8 @@ std::vector<GameScriptCommand> TakeGameCommands(std::string& text, std::string_v
                 engine::Log::Warning(
                     std::string(source) + ":" + std::to_string(lineNo) +
                     ": skipped, expected \"at SECONDS tap-box LINE\", \"at SECONDS tap-buyer\" or \"at "
-                    "SECONDS tap-object NAME\": " + line);
+                    "SECONDS tap-object NAME\": " +
+                    line);
             std::fill(text.begin() + static_cast<std::ptrdiff_t>(pos),
                       text.begin() + static_cast<std::ptrdiff_t>(nl), ' ');
         }
