@@ -6,6 +6,7 @@
 #include "Assets/Kelo Pool/Scripts/PoolManager.h"
 #include "Assets/Kelo Pool/Scripts/PoolManagerExtensions.h"
 #include "GameSceneBoard.h"
+#include "GameSceneDev.h"
 #include "GameSceneScreens.h"
 #include "SceneBuild.h"
 #include "SceneContent.h"
@@ -420,6 +421,7 @@ void BuildGameScene() {
     BuildDisplay(content.levels);
     if (engine::SceneObject* display = engine::Runtime::Current().Find("Display"))
         BuildGameScreens(display->transform());
+    BuildDeveloperTools(content.levels);
 }
 
 } // namespace scenes

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "GameProbe.h"
+#include "GameSceneDev.h"
 #include "PlayerDrawing.h"
 #include "Scripts/General/Save/SaveController.h"
 #include "engine/audio/Audio.h"
@@ -97,6 +98,7 @@ bool Player::Start() {
     ro.seed =
         options_.seed ? *options_.seed : (uint64_t{std::random_device{}()} << 32) ^ std::random_device{}();
     runtime_ = std::make_unique<engine::Runtime>(std::move(ro));
+    scenes::SetDeveloperMode(options_.dev);
     // As the debug menu's level jump: the stored index and the shown number move together.
     if (options_.level >= 0) {
         SaveController::SetLevel(options_.level);

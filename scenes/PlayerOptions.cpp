@@ -34,7 +34,7 @@ std::string Usage(const std::string& program) {
     return "usage: " + program +
            " [--headless] [--frames N] [--fixed-dt SECONDS] [--size WxH] [--data-dir DIR] [--script FILE]"
            " [--screenshot FILE] [--events FILE] [--log FILE] [--assets DIR] [--scene INDEX] [--level N]"
-           " [--seed N] [--state FILE]";
+           " [--seed N] [--state FILE] [--dev]";
 }
 
 bool ParseOptions(const std::vector<std::string>& args, PlayerOptions& out, std::string& error) {
@@ -50,12 +50,12 @@ bool ParseOptions(const std::vector<std::string>& args, PlayerOptions& out, std:
                 inlineValue = true;
             }
         }
-        if (name == "--headless" || name == "--help" || name == "-h") {
+        if (name == "--headless" || name == "--help" || name == "-h" || name == "--dev") {
             if (inlineValue) {
                 error = name + " takes no value";
                 return false;
             }
-            (name == "--headless" ? o.headless : o.help) = true;
+            (name == "--headless" ? o.headless : name == "--dev" ? o.dev : o.help) = true;
             continue;
         }
         const bool known = name == "--frames" || name == "--fixed-dt" || name == "--size" ||

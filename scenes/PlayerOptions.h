@@ -24,6 +24,7 @@ struct PlayerOptions {
     int level = -1; // the stored level index to start from; -1 keeps the stored one
     std::optional<uint64_t> seed; // the runtime's random seed; none draws a fresh one
     std::string state;            // where the game's state goes as JSON at the end of the run
+    bool dev = false;             // developer mode on for this run (debug widget, menu, console)
     bool help = false;
 };
 
