@@ -182,3 +182,19 @@ TEST_F(BoxBoardTest, RefusedTapsPlayTheClickAndTheFailPreset) {
         Frames(30);
     }
 }
+
+TEST_F(BoxBoardTest, TwoTapsOnTwoLinesWithinATenthOfASecondBothEnter) {
+    Build({BoxStage({{BoxRecord({1}), BoxRecord({2})}, {BoxRecord({3}), BoxRecord({1})}})});
+    ContainerObject* first = box(0, 0);
+    ContainerObject* second = box(1, 0);
+    first->Click();
+    Frames(3);
+    second->Click();
+    EXPECT_EQ(connector()->objects[0].Get(), first);
+    EXPECT_EQ(connector()->objects[1].Get(), second);
+    Frames(3); // 0.1 s after the first tap: only its line has moved on
+    EXPECT_NE(box(0, 0), first);
+    EXPECT_EQ(box(1, 0), second);
+    Frames(3);
+    EXPECT_NE(box(1, 0), second);
+}
