@@ -352,3 +352,25 @@ TEST_F(BoxLifeTest, TheTapClosesATutorialOnlyWhenThereIsOne) {
     EXPECT_FALSE(tutorial->panel->activeSelf());
     EXPECT_TRUE(collider->enabled());
 }
+
+// Each landing leaf joins the ring and pops: +0.5 in every axis over 0.25 s and back over 0.25 s.
+TEST_F(BoxLifeTest, ALandingLeafPops) {
+    Build({BoxStage({Queue({1}, 2)})});
+    ContainerObject* b = box(0, 0);
+    auto* leaf = Make("Leaf")->AddComponent<LeafObject>();
+    leaf->SetColor(1);
+    const int collects = Haptic(engine::HapticPreset::Selection);
+    engine::Task<> added = b->AddLeaf(leaf);
+    EXPECT_TRUE(added.IsCompleted());
+    EXPECT_EQ(b->LeafCount(), 2);
+    EXPECT_EQ(leaf->transform().parent(), &b->leafParent->transform());
+    EXPECT_EQ(Haptic(engine::HapticPreset::Selection), collects + 1);
+    EXPECT_FALSE(tm->IsAnyTasking());
+    Frames(15);
+    EXPECT_FLOAT_EQ(leaf->transform().localScale().x, 1.5f);
+    Frames(14);
+    EXPECT_GT(leaf->transform().localScale().x, 1.0f);
+    Frames(1);
+    EXPECT_FLOAT_EQ(leaf->transform().localScale().x, 1.0f);
+    EXPECT_FALSE(engine::Tweens::IsTweening(leaf->gameObject()));
+}
