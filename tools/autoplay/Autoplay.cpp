@@ -23,6 +23,8 @@ LevelRun PlayLevel(int level, uint64_t seed, double maxGameSeconds) {
         run.errorLines = game.ErrorLines();
         return run;
     };
+    std::vector<int> plan;
+    std::optional<Board> expected;
     while (game.runtime().time().frameCount < maxFrames) {
         if (!game.WaitForRest(maxFrames - game.runtime().time().frameCount)) {
             if (game.LevelEnd() != "not yet") return finish("");
@@ -30,16 +32,23 @@ LevelRun PlayLevel(int level, uint64_t seed, double maxGameSeconds) {
         }
         run.stage = game.BoundStage();
         const Board board = game.ReadBoard();
-        std::optional<std::vector<int>> plan = Solve(board);
-        std::vector<int> taps = board.Taps();
-        if (!plan || plan->empty()) {
-            if (taps.empty()) return finish("no tap is possible");
-            plan = std::vector<int>{taps.front()};
+        // The plan is kept while the board comes to rest as the model said it would.
+        if (plan.empty() || !expected || expected->Key() != board.Key()) {
+            std::optional<std::vector<int>> found = Solve(board);
+            plan = found ? *found : std::vector<int>{};
+            if (plan.empty()) {
+                const std::vector<int> taps = board.Taps();
+                if (taps.empty()) return finish("no tap is possible");
+                plan = {taps.front()};
+            }
         }
-        const int line = plan->front();
+        expected = board;
+        expected->Tap(plan.front());
+        const int line = plan.front();
+        plan.erase(plan.begin());
         if (std::getenv("KELO_AUTOPLAY_TRACE"))
-            std::fprintf(stderr, "t=%.2f stage %d tap %d (plan of %zu)\n%s", game.gameTime(), run.stage, line,
-                         plan->size(), scenes::GameStateText().c_str());
+            std::fprintf(stderr, "t=%.2f stage %d tap %d (%zu more planned)\n%s", game.gameTime(), run.stage,
+                         line, plan.size(), scenes::GameStateText().c_str());
         run.taps.push_back({run.stage, line, game.runtime().time().unscaledTime});
         if (!game.TapBox(line)) return finish("the tap on line " + std::to_string(line) + " was not taken");
     }

@@ -37,8 +37,12 @@ namespace {
 
 constexpr int kStillFrames = 6;
 
+// The scene's singletons, found once per scene (a search walks every object; this runs each frame).
 template <class T> T* Find() {
-    return engine::Runtime::Current().FindObjectOfType<T>(false);
+    static engine::Ref<T> cached;
+    if (T* live = cached.Get(); live && live->gameObject().activeInHierarchy()) return live;
+    cached = engine::Runtime::Current().FindObjectOfType<T>(false);
+    return cached.Get();
 }
 
 Bucket Counts(const std::vector<int>& colors) {
@@ -123,7 +127,7 @@ bool GameDriver::WaitForRest(int maxFrames) {
     int still = 0;
     engine::Vector3 lastCamera{};
     for (int f = 0; f < maxFrames; f++) {
-        if (LevelEnd() != "not yet" && !LevelManager::IsPlaying()) return false;
+        if (!LevelManager::IsPlaying() && LevelEnd() != "not yet") return false;
         // The camera too: a tap's point is found through it, and it glides to a new stage's table.
         const engine::Camera* camera = engine::Camera::main();
         const engine::Vector3 cameraAt = camera ? camera->transform().position() : engine::Vector3{};
