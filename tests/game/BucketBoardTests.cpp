@@ -195,10 +195,10 @@ TEST_F(BucketBoardTest, EmptiedFrontLeavesAndTheLineMovesUp) {
     Frames(11); // 0.2 s of shrinking, less a frame
     ASSERT_TRUE(gone);
     EXPECT_GT(front->transform().localScale().x, 0.0f);
+    // At 0.2 s the shrink ends and, in the same frame, the bucket is handed back and the line moves
+    // its buckets up; the secret one, now in front, shows.
     Frames(1);
-    EXPECT_NEAR(front->transform().localScale().x, 0.0f, 1e-5f);
-    // Handed back; the line has moved its buckets up and the secret one, now in front, shows.
-    Frames(1);
+    const int handBack = engine::Time::frameCount();
     EXPECT_FALSE(gone);
     EXPECT_EQ(bucket(0, 0), secret);
     EXPECT_FALSE(secret->isSecret);
@@ -209,12 +209,12 @@ TEST_F(BucketBoardTest, EmptiedFrontLeavesAndTheLineMovesUp) {
     EXPECT_EQ(bucket(0, 4)->Leaves[0]->Color(), 1);
     EXPECT_EQ(bucket(0, 3)->transform().GetChild(0)->localPosition(), (engine::Vector3{0, 0, 0}));
     EXPECT_TRUE(tm->IsAnyTasking());
-    // 1.5 units at 14 a second: 0.107 s, so the move ends in its seventh frame.
-    const int moveStart = engine::Time::frameCount();
-    while (ear.frames.empty() && engine::Time::frameCount() < moveStart + 30)
+    // 1.5 units at 14 a second: 0.107 s, so the moves end in their seventh frame and the line sees
+    // that in the next frame's task step.
+    while (ear.frames.empty() && engine::Time::frameCount() < handBack + 30)
         Frames(1);
     ASSERT_EQ(ear.frames.size(), 1u);
-    EXPECT_EQ(ear.frames[0] - moveStart, 7);
+    EXPECT_EQ(ear.frames[0] - handBack, 8);
     EXPECT_EQ(board()->FrontedObjects[0].Get(), secret);
     EXPECT_FALSE(line(0)->alreadyRemovingObject());
     EXPECT_FALSE(tm->IsAnyTasking());
