@@ -243,7 +243,7 @@ WinPanel* BuildWinPanel(engine::Transform& canvas) {
 
 // A play-on control: the caption over the price.
 engine::SceneObject* PlayOnControl(const char* name, engine::Transform& card, Color face, Color edge) {
-    auto* control = ChunkyButton(name, card, {0.5f, 0}, {0, 300}, {620, 200}, face, edge, "", 0);
+    auto* control = ChunkyButton(name, card, {0.5f, 0}, {0, 250}, {620, 200}, face, edge, "", 0);
     Label(Element("Caption", control->transform(), {0, 0.5f}, {1, 1}, {0, -6}, {0, 0}), "Play On", 66,
           kWhite);
     CoinPill(control->transform(), {0.5f, 0.5f}, {0, -40}, fmt::format("{}", kPlayOnPrice), 48, {220, 74});
@@ -256,13 +256,13 @@ LosePanel* BuildLosePanel(engine::Transform& canvas) {
     panel->price = kPlayOnPrice;
     engine::Transform& card = Card(obj->transform(), {860, 960}, kLoseRibbon, "Out of Moves!");
 
-    auto* broken = Element("Stuck", card, {0.5f, 1}, {0.5f, 1}, {0, -330}, {260, 260});
-    Label(Element("Shadow", broken->transform(), {0, 0}, {1, 1}, {0, -8}, {0, 0}), "\u2639", 240,
+    auto* broken = Element("Stuck", card, {0.5f, 1}, {0.5f, 1}, {0, -300}, {240, 240});
+    Label(Element("Shadow", broken->transform(), {0, 0}, {1, 1}, {0, -8}, {0, 0}), "\u2639", 220,
           {0.7f, 0.22f, 0.22f, 1});
-    Label(Element("Face", broken->transform(), {0, 0}, {1, 1}, {0, 0}, {0, 0}), "\u2639", 240, kLoseRibbon);
-    Label(Element("Message", card, {0.5f, 1}, {0.5f, 1}, {0, -520}, {780, 70}), "No box can move on.", 50,
+    Label(Element("Face", broken->transform(), {0, 0}, {1, 1}, {0, 0}, {0, 0}), "\u2639", 220, kLoseRibbon);
+    Label(Element("Message", card, {0.5f, 1}, {0.5f, 1}, {0, -470}, {780, 70}), "No box can move on.", 50,
           kSoftInk);
-    Label(Element("Offer", card, {0.5f, 1}, {0.5f, 1}, {0, -585}, {780, 60}), "Keep this board and play on?",
+    Label(Element("Offer", card, {0.5f, 1}, {0.5f, 1}, {0, -535}, {780, 60}), "Keep this board and play on?",
           42, kSoftInk);
 
     auto* green = PlayOnControl("Play On", card, kGreen, kGreenEdge);
