@@ -108,8 +108,9 @@ bool BucketLine::IsEmpty() const {
     return true;
 }
 
+// The checks run without a coroutine (the sweep runs after every hand-over); only a leaving front
+// bucket starts one.
 engine::Task<> BucketLine::UpdateFrontObject() {
-    const engine::Ref<BucketLine> self(this);
     bool dropped = false;
     for (int i = 1; i < MAX_OBJECTS; i++) {
         BucketObject* b = bucketObjects[static_cast<size_t>(i)].Get();
@@ -120,18 +121,22 @@ engine::Task<> BucketLine::UpdateFrontObject() {
         }
     }
     if (dropped) MoveBuckets(true).Forget();
-    if (_alreadyRemovingObject) co_return;
+    if (_alreadyRemovingObject) return {};
 
     BucketObject* front = bucketObjects[0].Get();
     // The front leaves only once nothing is queued on it: a hand-over still waiting would otherwise
     // run on a bucket that has gone.
-    if (!front || !front->Leaves.empty() || front->_isTasking || front->_waitingTaskCount > 0) co_return;
+    if (!front || !front->Leaves.empty() || front->_isTasking || front->_waitingTaskCount > 0) return {};
     _alreadyRemovingObject = true;
     if (BucketController* c = _bucketController.Get())
         if (_lineIndex < static_cast<int>(c->FrontedObjects.size()))
             c->FrontedObjects[static_cast<size_t>(_lineIndex)] = nullptr;
+    return LeaveFront(front);
+}
 
-    const engine::Ref<BucketObject> leaving(front);
+engine::Task<> BucketLine::LeaveFront(engine::Ref<BucketObject> leaving) {
+    const engine::Ref<BucketLine> self(this);
+    BucketObject* front = leaving.Get();
     engine::Tweens::MoveY(front->transform(), kHopHeight, kHopHalf).SetLoops(2, engine::LoopType::Yoyo);
     const engine::Tween shrink =
         engine::Tweens::Scale(front->transform(), 0.0f, kShrinkDuration).SetEase(engine::Ease::Linear);

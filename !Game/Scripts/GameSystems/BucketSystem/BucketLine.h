@@ -40,6 +40,8 @@ public:
 private:
     engine::Vector3 SlotPosition(int slot) const;
     void Sink(BucketObject& bucket) const;
+    // The front bucket's hop and shrink, its hand-back and the line's move.
+    engine::Task<> LeaveFront(engine::Ref<BucketObject> leaving);
 
     const Data* _data = nullptr;
     int _spawnIndex = 0;
