@@ -31,33 +31,6 @@ constexpr Color kPanel{0.12f, 0.1f, 0.2f, 0.94f};
 constexpr Color kAccent{0.55f, 0.3f, 0.95f, 1};
 constexpr Color kInk{1, 1, 1, 1};
 
-engine::Button* TextButton(const char* name, engine::Transform& parent, Vector2 anchor, Vector2 position,
-                           Vector2 size, const char* caption, Color color) {
-    auto* obj = Element(name, parent, anchor, anchor, position, size);
-    Box(obj, color, 24);
-    Caption(obj->transform(), caption, 44, kInk);
-    return obj->AddComponent<engine::Button>();
-}
-
-// A slider the way the engine's slider draws: a track, a fill and a handle.
-engine::Slider* LevelSlider(engine::Transform& parent) {
-    auto* obj = Element("Level Slider", parent, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -20}, {720, 70});
-    auto* slider = obj->AddComponent<engine::Slider>();
-    Box(Element("Background", obj->transform(), {0, 0.5f}, {1, 0.5f}, {0, 0}, {0, 24}),
-        {0.3f, 0.3f, 0.38f, 1}, 12);
-    auto* fillArea = Element("Fill Area", obj->transform(), {0, 0.5f}, {1, 0.5f}, {0, 0}, {0, 24});
-    auto* fill = Element("Fill", fillArea->transform(), {0, 0}, {0, 1}, {0, 0}, {0, 0}, {0, 0.5f});
-    Box(fill, kAccent, 12)->SetRaycastTarget(false);
-    auto* handleArea = Element("Handle Area", obj->transform(), {0, 0}, {1, 1}, {0, 0}, {0, 0});
-    auto* handle = Element("Handle", handleArea->transform(), {0, 0.5f}, {0, 0.5f}, {0, 0}, {70, 70});
-    Box(handle, {0.9f, 0.88f, 1, 1}, 35);
-    // Presses on the whole slider move it.
-    Box(obj, {0, 0, 0, 0});
-    slider->SetFillRect(engine::RectTransform::Of(*fill));
-    slider->SetHandleRect(engine::RectTransform::Of(*handle));
-    return slider;
-}
-
 // The menu: closed at first; the widget opens it.
 Debugger* BuildMenu(engine::Transform& root, const LevelParams& levels) {
     auto* menu = Element("Debug Menu", root, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 100}, {900, 760});
@@ -65,11 +38,11 @@ Debugger* BuildMenu(engine::Transform& root, const LevelParams& levels) {
     auto* debugger = menu->AddComponent<Debugger>();
     engine::Transform& m = menu->transform();
     Label(Element("Title", m, {0.5f, 1}, {0.5f, 1}, {0, -70}, {700, 80}), "Debug", 60, kInk);
-    TextButton("Close", m, {1, 1}, {-70, -70}, {90, 90}, "X", {0.85f, 0.3f, 0.35f, 1})
+    TextButton("Close", m, {1, 1}, {-70, -70}, {90, 90}, "X", {0.85f, 0.3f, 0.35f, 1}, 44)
         ->onClick.AddPersistentListener(debugger, &Debugger::Close);
 
     auto* gold = menu->AddComponent<Debugger_AddGold>();
-    TextButton("Add Gold", m, {0.5f, 1}, {0, -210}, {620, 110}, "+1000 coins", {0.95f, 0.7f, 0.15f, 1})
+    TextButton("Add Gold", m, {0.5f, 1}, {0, -210}, {620, 110}, "+1000 coins", {0.95f, 0.7f, 0.15f, 1}, 44)
         ->onClick.AddPersistentListener(gold, &Debugger_AddGold::AddGold);
 
     // The level jump: the level number, the slider, then its apply.
@@ -78,10 +51,12 @@ Debugger* BuildMenu(engine::Transform& root, const LevelParams& levels) {
     Label(Element("Level Caption", m, {0.5f, 0.5f}, {0.5f, 0.5f}, {-150, 70}, {360, 80}), "Level", 48, kInk);
     level->currentThemeText =
         Label(Element("Level Number", m, {0.5f, 0.5f}, {0.5f, 0.5f}, {130, 70}, {200, 80}), "1", 56, kInk);
-    engine::Slider* slider = LevelSlider(m);
+    engine::Slider* slider =
+        TrackSlider(Element("Level Slider", m, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -20}, {720, 70}), 70,
+                    {0.3f, 0.3f, 0.38f, 1}, kAccent, {0.9f, 0.88f, 1, 1});
     level->slider = slider;
     slider->onValueChanged.AddPersistentListener([level](float) { level->OnSliderValueChanged(); });
-    TextButton("Apply", m, {0.5f, 0}, {0, 110}, {420, 110}, "Apply", {0.25f, 0.7f, 0.4f, 1})
+    TextButton("Apply", m, {0.5f, 0}, {0, 110}, {420, 110}, "Apply", {0.25f, 0.7f, 0.4f, 1}, 44)
         ->onClick.AddPersistentListener(level, &Debugger_Level::Apply);
     menu->SetActive(false);
     return debugger;

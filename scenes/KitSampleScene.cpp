@@ -77,14 +77,6 @@ private:
     std::optional<std::vector<std::string>> shown_;
 };
 
-engine::Button* TextButton(const char* name, engine::Transform& parent, Vector2 anchor, Vector2 position,
-                           Vector2 size, const char* caption, Color color, int fontSize = 40) {
-    auto* obj = Element(name, parent, anchor, anchor, position, size);
-    Box(obj, color, 28);
-    Caption(obj->transform(), caption, fontSize, kWhite);
-    return obj->AddComponent<engine::Button>();
-}
-
 engine::Text* SectionTitle(engine::Transform& canvas, const char* name, float y, const char* text) {
     return Label(Element(name, canvas, {0.5f, 0}, {0.5f, 0}, {0, y}, {1000, 50}), text, 34, kCaption);
 }

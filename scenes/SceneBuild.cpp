@@ -56,4 +56,32 @@ engine::Text* Caption(engine::Transform& parent, std::string text, int size, eng
     return Label(Element("Text", parent, {0, 0}, {1, 1}, {0, 0}, {0, 0}), std::move(text), size, color);
 }
 
+engine::Button* TextButton(const char* name, engine::Transform& parent, engine::Vector2 anchor,
+                           engine::Vector2 position, engine::Vector2 size, const char* caption,
+                           engine::Color color, int fontSize, float radius) {
+    auto* obj = Element(name, parent, anchor, anchor, position, size);
+    Box(obj, color, radius);
+    Caption(obj->transform(), caption, fontSize, {1, 1, 1, 1});
+    return obj->AddComponent<engine::Button>();
+}
+
+engine::Slider* TrackSlider(engine::SceneObject* obj, float height, engine::Color track, engine::Color fill,
+                            engine::Color handle) {
+    auto* slider = obj->AddComponent<engine::Slider>();
+    const float bar = height * 0.35f;
+    Box(Element("Background", obj->transform(), {0, 0.5f}, {1, 0.5f}, {0, 0}, {0, bar}), track, bar / 2);
+    auto* fillArea = Element("Fill Area", obj->transform(), {0, 0.5f}, {1, 0.5f}, {0, 0}, {0, bar});
+    auto* fillObj = Element("Fill", fillArea->transform(), {0, 0}, {0, 1}, {0, 0}, {0, 0}, {0, 0.5f});
+    Box(fillObj, fill, bar / 2)->SetRaycastTarget(false);
+    auto* handleArea = Element("Handle Area", obj->transform(), {0, 0}, {1, 1}, {0, 0}, {0, 0});
+    auto* handleObj =
+        Element("Handle", handleArea->transform(), {0, 0.5f}, {0, 0.5f}, {0, 0}, {height, height});
+    Box(handleObj, handle, height / 2);
+    // The element itself takes the presses.
+    Box(obj, {0, 0, 0, 0});
+    slider->SetFillRect(engine::RectTransform::Of(*fillObj));
+    slider->SetHandleRect(engine::RectTransform::Of(*handleObj));
+    return slider;
+}
+
 } // namespace scenes

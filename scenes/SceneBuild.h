@@ -8,6 +8,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/Widgets.h"
 
 namespace scenes {
 
@@ -30,5 +31,15 @@ engine::Text* Label(engine::SceneObject* obj, std::string text, int size, engine
 
 // A label filling its parent.
 engine::Text* Caption(engine::Transform& parent, std::string text, int size, engine::Color color);
+
+// A button element: a rounded box in `color` with a white caption filling it.
+engine::Button* TextButton(const char* name, engine::Transform& parent, engine::Vector2 anchor,
+                           engine::Vector2 position, engine::Vector2 size, const char* caption,
+                           engine::Color color, int fontSize = 40, float radius = 26);
+
+// A slider on the element, left to right: a track, a fill and a round handle of `height`; a press
+// anywhere on the element moves it.
+engine::Slider* TrackSlider(engine::SceneObject* obj, float height, engine::Color track, engine::Color fill,
+                            engine::Color handle);
 
 } // namespace scenes

@@ -29,7 +29,8 @@ class PointerScriptKeyTest : public RuntimeTest {};
 } // namespace
 
 TEST_F(PointerScriptKeyTest, AKeyLineIsAKeyPressInTheFrameItsTimeIsReached) {
-    const auto events = ParsePointerScript("at 0.5 key r\nat 1 key\nat 1 key r s\nat 1 tap 5 6\n", "keys.txt");
+    const auto events =
+        ParsePointerScript("at 0.5 key r\nat 1 key\nat 1 key r s\nat 1 tap 5 6\n", "keys.txt");
     ASSERT_EQ(events.size(), 2u);
     EXPECT_EQ(events[0].kind, PointerScriptEvent::Kind::Key);
     EXPECT_EQ(events[0].key, "r");

@@ -1,6 +1,7 @@
 // Developer mode in the real game scene: off as shipped, on with the player's --dev.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -8,6 +9,7 @@
 #include "Assets/Development Debugger/Scripts/Debugger.h"
 #include "Assets/Development Debugger/Scripts/Debugger_Level.h"
 #include "Assets/Development Debugger/Scripts/MoveWidget.h"
+#include "GameProbe.h"
 #include "GameSceneDev.h"
 #include "PlayerOptions.h"
 #include "SceneContent.h"
@@ -38,12 +40,11 @@ protected:
             if (r->gameObject().name() == name) return &r->gameObject();
         return nullptr;
     }
-    engine::Vector2 CentreOf(const char* name) const {
-        engine::Vector3 c[4];
-        Named(name)->GetComponent<engine::RectTransform>()->GetWorldCorners(c);
-        return ((c[0] + c[2]) * 0.5f).xy();
-    }
-    void Tap(engine::Vector2 at) {
+    // A player's tap on the active element of that name.
+    void Tap(const char* name) {
+        const std::optional<engine::Vector2> point = scenes::ObjectScreenPoint(name);
+        ASSERT_TRUE(point) << name;
+        const engine::Vector2 at = *point;
         engine::Input::FeedPointerDown(at);
         rt.Step();
         engine::Input::FeedPointerUp(at);
@@ -84,9 +85,9 @@ TEST_F(DeveloperModeSceneTest, WithDevTheWidgetOpensTheMenuWhoseGiftAndLevelJump
 
     engine::SceneObject* menu = Named("Debug Menu");
     EXPECT_FALSE(menu->activeSelf());
-    Tap(CentreOf("Debug Widget"));
+    Tap("Debug Widget");
     ASSERT_TRUE(menu->activeSelf());
-    Tap(CentreOf("Add Gold"));
+    Tap("Add Gold");
     EXPECT_EQ(SaveController::Money(), 1020);
 
     // The slider reaches only the shipped levels; the jump to its end is stored.
@@ -95,10 +96,10 @@ TEST_F(DeveloperModeSceneTest, WithDevTheWidgetOpensTheMenuWhoseGiftAndLevelJump
     ASSERT_GT(count, 0);
     EXPECT_EQ(level->slider->maxValue(), static_cast<float>(std::min(10, count - 1)));
     level->slider->SetValue(level->slider->maxValue());
-    Tap(CentreOf("Apply"));
+    Tap("Apply");
     EXPECT_EQ(SaveController::Level(), std::min(10, count - 1));
     EXPECT_EQ(SaveController::LevelTotal(), SaveController::Level() + 1);
-    Tap(CentreOf("Close"));
+    Tap("Close");
     EXPECT_FALSE(menu->activeSelf());
     EXPECT_EQ(log.Count(engine::LogLevel::Error), 0);
 

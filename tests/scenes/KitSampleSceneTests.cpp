@@ -1,10 +1,12 @@
 // The kit's sample scene, by its build index.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include "Assets/Kelo Pool/Scripts/PoolManager.h"
 #include "Assets/SheetConnector/SheetDemo.h"
+#include "GameProbe.h"
 #include "KitSampleScene.h"
 #include "Scenes.h"
 #include "Scripts/Controllers/UI/UIController.h"
@@ -36,10 +38,11 @@ protected:
         return nullptr;
     }
     std::string TextOf(const char* name) const { return Named(name)->GetComponent<engine::Text>()->text(); }
+    // A player's tap on the active element of that name.
     void Tap(const char* name) {
-        engine::Vector3 c[4];
-        Named(name)->GetComponent<engine::RectTransform>()->GetWorldCorners(c);
-        const engine::Vector2 at = ((c[0] + c[2]) * 0.5f).xy();
+        const std::optional<engine::Vector2> point = scenes::ObjectScreenPoint(name);
+        ASSERT_TRUE(point) << name;
+        const engine::Vector2 at = *point;
         engine::Input::FeedPointerDown(at);
         rt.Step();
         engine::Input::FeedPointerUp(at);
