@@ -131,12 +131,14 @@ void BM_GameFrameIdle(benchmark::State& state) {
     state.counters["objects"] = static_cast<double>(game.rt.objectCount());
 }
 
-// Play on stage 0: a tap every quarter second while the connector has room; the frames in between
-// carry the jumps, the spins, the moves of buckets and boxes and the goings-out. A level that ends is
-// played again in a fresh scene (outside the timing).
+// Play with every stage's board built: a tap every quarter second while the connector has room; the
+// frames in between carry the jumps, the spins, the moves of buckets and boxes and the goings-out, and
+// the stage changes with their builds. A level that ends is played again in a fresh scene (outside
+// the timing).
 void BM_GameFramePlay(benchmark::State& state) {
     engine::Log::SetTerminalEnabled(false);
     auto game = std::make_unique<Game>();
+    game->BuildEveryStage();
     long frames = 0, busyFrames = 0, allocs = 0, stopped = 0;
     for (auto _ : state) {
         // Play stops for a stage change (0.2 s); a level that stays stopped has ended.
@@ -145,6 +147,7 @@ void BM_GameFramePlay(benchmark::State& state) {
             state.PauseTiming();
             game.reset();
             game = std::make_unique<Game>();
+            game->BuildEveryStage();
             stopped = 0;
             state.ResumeTiming();
         }
