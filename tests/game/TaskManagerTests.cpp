@@ -218,3 +218,34 @@ TEST_F(TaskManagerTest, AHardMoveRunsThePlayOnPassOnlyWhileTheLevelIsPlayedAndPa
         EXPECT_EQ(connector->IsActive(), row.playOn);
     }
 }
+
+// A pass serves the boxes that are not jumping, going out, landing or already being filled; a box
+// that moves or carries is served, and a full one asks for nothing. A served box's request takes
+// its leaves out of the front bucket at once.
+TEST_F(TaskManagerTest, APassServesOnlyIdleBoxes) {
+    BucketObject* front = Bucket(0, 0, {1, 2, 3, 4, 5, 6, 7, 8});
+    SlotBox(0, 1, 2);                            // idle
+    SlotBox(1, 2, 2)->SetIsJumping(true);        // excluded
+    SlotBox(2, 3, 2)->_isOut = true;             // excluded
+    SlotBox(3, 4, 2)->SetIsAnimating(true);      // excluded: still landing
+    ContainerObject* filling = SlotBox(4, 5, 2); // excluded: a fill runs for it
+    filling->IsBoxTask = true;
+    Frames(1);
+    std::vector<int> left;
+    auto leftColors = [&] {
+        left.clear();
+        for (const auto& leaf : front->Leaves)
+            left.push_back(leaf->Color());
+        return left;
+    };
+    TaskManagerTestAccess::Pass(*tm);
+    EXPECT_EQ(leftColors(), (std::vector<int>{2, 3, 4, 5, 6, 7, 8}));
+
+    // A moving or carrying box is served; a full one is not.
+    connector->objects = {};
+    SlotBox(0, 8, 6);
+    SlotBox(1, 6, 2)->SetIsMoving(true);
+    SlotBox(2, 7, 2)->SetIsCarrying(true);
+    TaskManagerTestAccess::Pass(*tm);
+    EXPECT_EQ(leftColors(), (std::vector<int>{2, 3, 4, 5, 8}));
+}
