@@ -243,8 +243,13 @@ void BuildShowHideSamples(engine::Transform& canvas) {
         const std::string name = std::string("Show ") + captions[id];
         TextButton(name.c_str(), canvas, {0.5f, 0}, {x, 730}, {220, 110}, captions[id],
                    {0.3f, 0.45f, 0.8f, 1})
-            ->onClick.AddPersistentListener([controller, id] { controller->ButtonClick(id); });
+            ->onClick.AddPersistentListener([controller = engine::Ref(controller), id] {
+                if (controller) controller->ButtonClick(id);
+            });
     }
+    // The panels cover the buttons when they show.
+    win->transform().SetAsLastSibling();
+    lose->transform().SetAsLastSibling();
 }
 
 void BuildTagButtons(engine::Transform& canvas, UIController* screens) {
@@ -255,7 +260,9 @@ void BuildTagButtons(engine::Transform& canvas, UIController* screens) {
         const std::string tag = tags[i];
         const std::string name = "Open " + tag;
         TextButton(name.c_str(), canvas, {0.5f, 0}, {x, 920}, {300, 110}, tags[i], {0.55f, 0.3f, 0.85f, 1})
-            ->onClick.AddPersistentListener([screens, tag] { screens->Open(tag); });
+            ->onClick.AddPersistentListener([screens = engine::Ref(screens), tag] {
+                if (screens) screens->Open(tag);
+            });
     }
 }
 
@@ -292,22 +299,23 @@ void BuildKitSampleScene() {
     auto* demo = engine::CreateObject("KeloPoolDemo")->AddComponent<KeloPoolDemo>();
     demo->particlePoolObject = RegisterPoolTemplate();
 
+    // The tag-addressed screens on a canvas of their own, over the samples' one. It outlives scene
+    // loads: the kit win panel's continue reloads the game scene and opens "PreGame" and "InGame"
+    // there again.
+    auto* panelsObj = engine::CreateObject("Kit Panels");
+    panelsObj->AddComponent<engine::Canvas>()->SetSortingOrder(1);
+    panelsObj->AddComponent<CanvasController>();
+    UIController* screens = BuildTaggedScreens(panelsObj->transform());
+
+    // The samples' canvas, where the show/hide framework puts the popup's copies.
     auto* canvasObj = engine::CreateObject("Canvas");
     canvasObj->AddComponent<engine::Canvas>();
-    // Keeps the kit's panels across the win panel's reload of the game scene, which opens them again.
-    canvasObj->AddComponent<CanvasController>();
     canvasObj->AddComponent<KCanvasObject>();
     engine::Transform& canvas = canvasObj->transform();
     Label(Element("Title", canvas, {0.5f, 1}, {0.5f, 1}, {0, -70}, {900, 100}), "Kit samples", 76, kWhite);
-
     BuildSheetSample(canvas);
-    BuildShowHideSamples(canvas);
-    UIController* screens = BuildTaggedScreens(canvas);
     BuildTagButtons(canvas, screens);
-    // The panels and popups cover the buttons when they show.
-    for (const char* name : {"Game Win Panel", "Game Lose Panel"})
-        if (engine::Transform* panel = canvas.Find(name)) panel->SetAsLastSibling();
-    screens->transform().SetAsLastSibling();
+    BuildShowHideSamples(canvas);
 }
 
 void RegisterKitSampleScene(engine::Runtime& runtime) {

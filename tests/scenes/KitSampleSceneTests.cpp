@@ -99,3 +99,17 @@ TEST_F(KitSampleSceneTest, TheSheetDemoReadsTheEmptyConnectorAndTheShowHideButto
     rt.StepFrames(30);
     EXPECT_TRUE(log.Contains(engine::LogLevel::Info, "Hidden action!"));
 }
+
+TEST_F(KitSampleSceneTest, TheKitWinPanelsContinueLoadsTheGameAndReopensThePanelsThatOutliveTheLoad) {
+    Tap("Open Win");
+    ASSERT_TRUE(Named("Win")->activeSelf());
+    Tap("Continue");
+    rt.StepFrames(5);
+    EXPECT_EQ(rt.activeSceneName(), "Game");
+    EXPECT_EQ(Named("Kit Panels")->scene(), engine::kPersistentScene);
+    EXPECT_FALSE(Named("Win")->activeSelf());
+    EXPECT_TRUE(Named("InGame")->activeSelf());
+    EXPECT_TRUE(Named("PreGame")->activeSelf());
+    EXPECT_FALSE(log.Contains("There is no panel with tag"));
+    EXPECT_EQ(Named("Sheet Demo"), nullptr) << "the samples' own canvas went with its scene";
+}
