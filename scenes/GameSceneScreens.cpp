@@ -354,6 +354,9 @@ void BuildSettingsButton(engine::Transform& canvas) {
 void BuildTutorial(engine::Transform& canvas) {
     auto* obj = Stretch("Tutorial", canvas);
     auto* tutorial = obj->AddComponent<TutorialManager>();
+    // A line's front slot is the line's own origin: the set-up leaves both pieces where they stand.
+    tutorial->upPos = {0, 0, 0};
+    tutorial->downPos = {0, 0, 0};
 
     // Nothing here takes a raycast: the taps must reach the board.
     auto* panel = Stretch("Tutorial Panel", obj->transform());

@@ -118,6 +118,15 @@ TEST_F(ScreensRun, WinningLevelOneAndTappingContinueEndsOnLevelTwosBoard) {
     EXPECT_EQ(log.Count(engine::LogLevel::Error), 0);
 }
 
+TEST_F(ScreensRun, TheTutorialIsUpOnLevelOneAndItsPanelAndHandLetTheTapThroughToTheBox) {
+    // Up from 0.5 s; the tap at 1 s lands under the hand on the first line's front box.
+    const Result run = Run(0, 20, "at 1.0 tap-box 0\n", 90);
+    ASSERT_FALSE(run.state["connector"].empty());
+    EXPECT_FALSE(run.state["connector"][0].is_null()) << "the box went into the connector";
+    EXPECT_EQ(log.Count(engine::LogLevel::Warning), 0);
+    EXPECT_EQ(log.Count(engine::LogLevel::Error), 0);
+}
+
 TEST_F(ScreensRun, TheLosePanelsPlayOnIsPaidOnceAndItsContinueReplaysTheLevel) {
     // Two taps on the green play-on (the second during the hide fade): paid once, resumed once, and
     // the play-on pass gets the lost board moving again.
