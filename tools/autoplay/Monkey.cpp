@@ -6,6 +6,7 @@
 
 #include "GameDriver.h"
 #include "GameProbe.h"
+#include "Scripts/General/Save/SaveController.h"
 #include "Scripts/Managers/LevelManager.h"
 #include "Scripts/Managers/TaskManager.h"
 
@@ -28,6 +29,9 @@ MonkeyGame PlayMonkey(int level, uint64_t seed, double maxGameSeconds) {
         if (trace) std::fprintf(stderr, "t=%.3f %s (stage %d)\n", game.gameTime(), what, game.BoundStage());
     };
     while (game.gameTime() < maxGameSeconds) {
+        // Coins enough for the paid play-on and the fifth slot (the panel picks its control by the
+        // coins at the loss).
+        if (SaveController::Money() < 200) SaveController::SetMoney(500);
         game.Step();
         const double now = game.gameTime();
         const bool playing = LevelManager::IsPlaying();
@@ -43,26 +47,30 @@ MonkeyGame PlayMonkey(int level, uint64_t seed, double maxGameSeconds) {
         const std::string end = scenes::LevelEnd();
         if (!playing && end == "won") break;
         if (!playing && end == "lost") {
-            // The lose panel's play-on takes the coins and resumes one second later; or the game ends.
+            // The lose panel shows a second after the loss; its play-on resumes a second after the
+            // tap. Or the game ends here.
             if (playOnAt < 0) {
-                if (result.playOns >= 2 || !chance(0.5)) break;
-                playOnAt = now + 1.0;
-            } else if (now >= playOnAt && rules) {
-                playOnAt = -1;
-                result.playOns++;
+                if (result.playOns >= 2 || !chance(0.5)) {
+                    note("lost: the game ends");
+                    break;
+                }
+                note("lost: play on");
+                playOnAt = now + pause(1.2, 2.0);
+            } else if (now >= playOnAt) {
+                playOnAt = now + 3.0; // once more if the tap missed
                 note("play-on");
-                rules->PlayOnTest();
+                if (scenes::TapObject("Play On")) result.playOns++;
             }
         }
         if (now < nextAction) continue;
         nextAction = now + pause(0.02, 0.6);
-        if (chance(0.02)) {
+        if (chance(0.006)) {
             if (LevelManager* lm = game.runtime().FindObjectOfType<LevelManager>(false)) {
                 result.restarts++;
                 note(LevelManager::IsPlaying() ? "restart" : "restart (not playing)");
                 lm->Restart().Forget();
             }
-        } else if (chance(0.04)) {
+        } else if (chance(0.03)) {
             note("tap-buyer");
             scenes::TapBuyer();
         } else {

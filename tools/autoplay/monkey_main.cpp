@@ -1,6 +1,6 @@
 // The monkey run: random taps at random moments over many games of shipped levels, each game in a
 // child process so a crash is counted, not fatal:
-//   kelo-monkey [--games N] [--seed S]
+//   kelo-monkey [--games N] [--seed S] [--seconds T]   (T: game seconds at most per game, 180)
 //   kelo-monkey --replay LEVEL GAMESEED    (one game in this process, its log on the terminal)
 // Exits 1 on any crash, error line or leaf astray.
 #include <sys/wait.h>
@@ -37,16 +37,19 @@ void Report(int fd, const autoplay::MonkeyGame& g) {
 int main(int argc, char** argv) {
     int games = 1000;
     uint64_t seed = 1;
+    double seconds = 180;
     for (int i = 1; i < argc; i++) {
         const std::string arg = argv[i];
         if (arg == "--games" && i + 1 < argc)
             games = std::atoi(argv[++i]);
         else if (arg == "--seed" && i + 1 < argc)
             seed = std::strtoull(argv[++i], nullptr, 10);
+        else if (arg == "--seconds" && i + 1 < argc)
+            seconds = std::atof(argv[++i]);
         else if (arg == "--replay" && i + 2 < argc) {
             const int level = std::atoi(argv[i + 1]);
             const autoplay::MonkeyGame g =
-                autoplay::PlayMonkey(level, std::strtoull(argv[i + 2], nullptr, 10));
+                autoplay::PlayMonkey(level, std::strtoull(argv[i + 2], nullptr, 10), seconds);
             std::printf(
                 "level index %d: %s, %d taps, %d restarts, %d play-ons, %d error lines, %d stage ends, %d "
                 "with leaves astray\n",
@@ -54,7 +57,8 @@ int main(int argc, char** argv) {
                 g.leavesAstray);
             return g.errorLines == 0 && g.leavesAstray == 0 ? 0 : 1;
         } else {
-            std::fprintf(stderr, "usage: %s [--games N] [--seed S]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [--games N] [--seed S] [--seconds T] | --replay LEVEL GAMESEED\n",
+                         argv[0]);
             return 2;
         }
     }
@@ -75,7 +79,7 @@ int main(int argc, char** argv) {
         if (child == 0) {
             close(fds[0]);
             engine::Log::SetTerminalEnabled(false);
-            Report(fds[1], autoplay::PlayMonkey(level, gameSeed));
+            Report(fds[1], autoplay::PlayMonkey(level, gameSeed, seconds));
             close(fds[1]);
             _exit(0);
         }
