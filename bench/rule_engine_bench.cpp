@@ -1,4 +1,4 @@
-// The rule engine's costs. A full level (the largest shipped, by its boxes' leaves) played to a
+// The rule engine's costs. A full level (the largest shipped, by its boxes) played to a
 // win through the real game headless, as game time over wall time; and the game frame during a
 // pass in which every connector slot is filling at once. Repeated runs give min / median / max
 // (the median is the library's own).
@@ -17,7 +17,6 @@
 #include "Scripts/GameSystems/ConnectorSystem/ConnectorController.h"
 #include "Scripts/GameSystems/ContainerSystem/ContainerObject.h"
 #include "Scripts/General/Save/SaveController.h"
-#include "Scripts/Level Assets/LevelContent.h"
 #include "Scripts/Managers/LevelManager.h"
 #include "Scripts/Managers/TaskManager.h"
 #include "_Scripts/Canvas/LevelFrameUi.h"
@@ -25,30 +24,6 @@
 #include "engine/core/Runtime.h"
 
 namespace {
-
-// The shipped level whose boxes take the most leaves over all its stages.
-int LargestLevel() {
-    static const int index = [] {
-        ItemParams items;
-        LevelParams levels;
-        GameParams game;
-        if (!LoadShippedContent(items, levels, game)) return 0;
-        int best = 0;
-        size_t most = 0;
-        for (size_t i = 0; i < levels.levels.size(); i++) {
-            size_t boxes = 0;
-            for (const auto& stage : levels.levels[i].stages)
-                for (const auto& line : stage.boxLines)
-                    boxes += line.Datas.size();
-            if (boxes > most) {
-                most = boxes;
-                best = static_cast<int>(i);
-            }
-        }
-        return best;
-    }();
-    return index;
-}
 
 void MinMedianMax(benchmark::internal::Benchmark* b) {
     b->Repetitions(9)
@@ -65,14 +40,14 @@ void BM_FullLevelToWin(benchmark::State& state) {
     long frames = 0, won = 0, runs = 0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
-        const autoplay::LevelRun run = autoplay::PlayLevel(LargestLevel(), 1);
+        const autoplay::LevelRun run = autoplay::PlayLevel(autoplay::LargestShippedLevel(), 1);
         wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         game += run.gameSeconds;
         frames += run.frames;
         won += run.won;
         runs++;
     }
-    state.counters["level_index"] = LargestLevel();
+    state.counters["level_index"] = autoplay::LargestShippedLevel();
     state.counters["game_seconds"] = runs ? game / static_cast<double>(runs) : 0;
     state.counters["x_realtime"] = wall > 0 ? game / wall : 0;
     state.counters["us_per_frame"] = frames ? wall * 1e6 / static_cast<double>(frames) : 0;

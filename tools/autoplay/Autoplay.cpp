@@ -1,5 +1,6 @@
 #include "Autoplay.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -75,12 +76,38 @@ std::string TapScript(const LevelRun& run) {
     return text;
 }
 
+namespace {
+
+const LevelParams& ShippedLevels() {
+    static const LevelParams* levels = [] {
+        auto* items = new ItemParams;
+        auto* loaded = new LevelParams;
+        auto* game = new GameParams;
+        if (!LoadShippedContent(*items, *loaded, *game)) loaded->levels.clear();
+        return loaded;
+    }();
+    return *levels;
+}
+
+} // namespace
+
 int ShippedLevelCount() {
-    ItemParams items;
-    LevelParams levels;
-    GameParams game;
-    if (!LoadShippedContent(items, levels, game)) return 0;
-    return static_cast<int>(levels.levels.size());
+    return static_cast<int>(ShippedLevels().levels.size());
+}
+
+int LargestShippedLevel() {
+    const auto& levels = ShippedLevels().levels;
+    auto boxes = [](const LevelData& level) {
+        size_t n = 0;
+        for (const auto& stage : level.stages)
+            for (const auto& line : stage.boxLines)
+                n += line.Datas.size();
+        return n;
+    };
+    const auto most =
+        std::max_element(levels.begin(), levels.end(),
+                         [&](const LevelData& a, const LevelData& b) { return boxes(a) < boxes(b); });
+    return most == levels.end() ? 0 : static_cast<int>(most - levels.begin());
 }
 
 } // namespace autoplay

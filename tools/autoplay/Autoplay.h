@@ -31,7 +31,8 @@ std::string Describe(const LevelRun& run);
 // The run's taps as a player script ("at SECONDS tap-box LINE" lines), which replays it exactly
 // under the same level and seed.
 std::string TapScript(const LevelRun& run);
-// The number of shipped levels.
+// The number of shipped levels, and the index of the one whose stages hold the most boxes.
 int ShippedLevelCount();
+int LargestShippedLevel();
 
 } // namespace autoplay
