@@ -35,6 +35,7 @@ bool TaskData::IsTasking() const {
 namespace TaskManagerExtensions {
 
 void AddTask(engine::SceneObject* target) {
+    if (!target) return;
     TaskManager* manager = TaskManager::Instance();
     if (!manager) return;
     for (TaskData& data : manager->taskDatas) {
@@ -47,6 +48,7 @@ void AddTask(engine::SceneObject* target) {
 }
 
 void RemoveTask(engine::SceneObject* target) {
+    if (!target) return;
     TaskManager* manager = TaskManager::Instance();
     if (!manager) return;
     auto& list = manager->taskDatas;
