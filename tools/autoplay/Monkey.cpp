@@ -45,6 +45,10 @@ MonkeyGame PlayMonkey(int level, uint64_t seed, double maxGameSeconds) {
         wasPlaying = playing;
 
         const std::string end = scenes::LevelEnd();
+        if (playOnAt >= 0 && playing) { // the play-on was taken: play resumed on the lost board
+            playOnAt = -1;
+            result.playOns++;
+        }
         if (!playing && end == "won") break;
         if (!playing && end == "lost") {
             // The lose panel shows a second after the loss; its play-on resumes a second after the
@@ -59,7 +63,7 @@ MonkeyGame PlayMonkey(int level, uint64_t seed, double maxGameSeconds) {
             } else if (now >= playOnAt) {
                 playOnAt = now + 3.0; // once more if the tap missed
                 note("play-on");
-                if (scenes::TapObject("Play On")) result.playOns++;
+                scenes::TapObject("Play On");
             }
         }
         if (now < nextAction) continue;
