@@ -1,4 +1,4 @@
-// The player: see scenes/Player.h; the options are listed in the README.
+// The player: see Player.h; the options are listed in the README.
 #include "Player.h"
 
 int main(int argc, char** argv) {

@@ -1,9 +1,13 @@
 #pragma once
 // Counts heap allocations by replacing the global operator new. Include in exactly one file of a
-// benchmark program, then read AllocCount() around the measured loop.
+// benchmark program, then read AllocCount() around the measured loop. HeapCalls() counts every call
+// into the C library's allocator (operator new's own included), so the two side by side show what
+// the libraries allocate besides our code.
 #include <atomic>
 #include <cstdlib>
 #include <new>
+
+#include "HeapCounter.h"
 
 namespace bench {
 inline std::atomic<long> g_allocations{0};
@@ -11,17 +15,36 @@ inline long AllocCount() {
     return g_allocations.load(std::memory_order_relaxed);
 }
 
-// Runs `frame` once per benchmark iteration and reports the heap allocations per frame.
+// Heap calls made inside the measured calls only (the benchmark library's own bookkeeping around them
+// is left out): operator new calls and malloc-level calls.
+struct HeapUse {
+    long news = 0, mallocs = 0;
+
+    template <class F> void Measure(F&& f) {
+        const long n = AllocCount(), m = HeapCalls();
+        f();
+        news += AllocCount() - n;
+        mallocs += HeapCalls() - m;
+    }
+    // Reports both per frame (or per whatever `frames` counts).
+    template <class State> void Report(State& state, long frames) const {
+        const auto per = [frames](long n) {
+            return frames ? static_cast<double>(n) / static_cast<double>(frames) : 0.0;
+        };
+        state.counters["allocs_per_frame"] = per(news);
+        state.counters["heap_calls_per_frame"] = per(mallocs);
+    }
+};
+
+// Runs `frame` once per benchmark iteration and reports the heap calls per frame.
 template <class State, class F> void MeasureFrames(State& state, F&& frame) {
     long frames = 0;
-    const long before = AllocCount();
-    for (auto _ : state) {
-        frame();
+    HeapUse use;
+    for ([[maybe_unused]] auto _ : state) {
+        use.Measure(frame);
         frames++;
     }
-    const long allocs = AllocCount() - before;
-    state.counters["allocs_per_frame"] =
-        frames ? static_cast<double>(allocs) / static_cast<double>(frames) : 0.0;
+    use.Report(state, frames);
 }
 } // namespace bench
 

@@ -1,14 +1,15 @@
 // Offscreen drawing at 1080x1920 of 300 world renderers (every mesh shape, turned, overlapping) and 40
 // canvas widgets (rounded and solid rectangles, pictures, text). Reports milliseconds per frame against
-// the 16.7 ms a 60 Hz display allows, and heap allocations per steady frame (ours and SDL's).
+// the 16.7 ms a 60 Hz display allows, and heap calls per steady frame (operator new, and every malloc-level
+// call whoever makes it).
 #include <SDL.h>
 #include <benchmark/benchmark.h>
-
-#include <atomic>
+#include <sys/resource.h>
 
 #include <fmt/format.h>
 
 #include "AllocCounter.h"
+#include "ShowcaseScene.h"
 #include "engine/core/AssetPath.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
@@ -25,32 +26,19 @@ namespace {
 
 using namespace engine;
 
+// CPU time of the whole process (every thread), in milliseconds: with the band threads, the work a
+// frame takes beside the wall time it takes.
+double ProcessCpuMs() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    const auto ms = [](const timeval& t) {
+        return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3;
+    };
+    return ms(u.ru_utime) + ms(u.ru_stime);
+}
+
 constexpr int kWidth = 1080, kHeight = 1920;
 constexpr double kBudgetMs = 1000.0 / 60.0;
-
-// SDL's own allocations (its renderer, surfaces, fonts), counted through its memory hooks.
-std::atomic<long> g_sdlAllocations{0};
-SDL_malloc_func g_malloc;
-SDL_calloc_func g_calloc;
-SDL_realloc_func g_realloc;
-SDL_free_func g_free;
-void* CountedMalloc(size_t n) {
-    g_sdlAllocations++;
-    return g_malloc(n);
-}
-void* CountedCalloc(size_t n, size_t size) {
-    g_sdlAllocations++;
-    return g_calloc(n, size);
-}
-void* CountedRealloc(void* p, size_t n) {
-    g_sdlAllocations++;
-    return g_realloc(p, n);
-}
-void CountSdlAllocations() {
-    if (g_malloc) return;
-    SDL_GetOriginalMemoryFunctions(&g_malloc, &g_calloc, &g_realloc, &g_free);
-    SDL_SetMemoryFunctions(CountedMalloc, CountedCalloc, CountedRealloc, g_free);
-}
 
 void BuildWorld() {
     auto* camObj = CreateObject("Main Camera");
@@ -131,16 +119,17 @@ Text* BuildCanvas() {
 enum Content { kFull, kWorldOnly, kCanvasOnly };
 
 // Range 0: what is in the scene; range 1: 1 to rewrite one label every frame (a running score);
-// range 2: the picture's width (1080, or 540 for the player's default 540x960 window).
+// range 2: the picture's width (1080, or 540 for the player's default 540x960 window); range 3: the
+// threads helping fill the meshes' bands (-1: the drawer's default).
 void BM_DrawFrame(benchmark::State& state) {
     Log::SetTerminalEnabled(false);
     const auto content = static_cast<Content>(state.range(0));
     const bool changingText = state.range(1) != 0;
     const int width = static_cast<int>(state.range(2)), height = width * kHeight / kWidth;
-    CountSdlAllocations();
     Runtime rt;
     Input::SetScreenSize(width, height);
     Drawer drawer(width, height);
+    if (state.range(3) >= 0) drawer.SetBandThreads(static_cast<int>(state.range(3)));
     if (content != kCanvasOnly) BuildWorld();
     Text* counter = content != kWorldOnly ? BuildCanvas() : nullptr;
     rt.StepFrames(2);
@@ -149,25 +138,24 @@ void BM_DrawFrame(benchmark::State& state) {
 
     long frames = 0;
     std::string score;
-    const long allocsBefore = bench::AllocCount();
-    const long sdlBefore = g_sdlAllocations.load();
+    bench::HeapUse use;
+    const double cpuBefore = ProcessCpuMs();
     for (auto _ : state) {
         if (changingText && counter) {
             score = fmt::format("Score {}", frames);
             counter->SetText(score);
         }
-        drawer.Draw();
+        use.Measure([&] { drawer.Draw(); });
         frames++;
     }
-    const long allocs = bench::AllocCount() - allocsBefore;
-    const long sdlAllocs = g_sdlAllocations.load() - sdlBefore;
-    const auto perFrame = [&](double n) { return frames ? n / static_cast<double>(frames) : 0.0; };
-    state.counters["allocs_per_frame"] = perFrame(static_cast<double>(allocs));
-    state.counters["sdl_allocs_per_frame"] = perFrame(static_cast<double>(sdlAllocs));
+    use.Report(state, frames);
+    state.counters["all_threads_cpu_ms"] =
+        frames ? (ProcessCpuMs() - cpuBefore) / static_cast<double>(frames) : 0.0;
     state.counters["renderers"] = drawer.stats().renderers;
     state.counters["triangles"] = drawer.stats().triangles;
     state.counters["graphics"] = drawer.stats().graphics;
     state.counters["budget_ms"] = kBudgetMs;
+    state.counters["band_threads"] = drawer.bandThreads();
     state.SetLabel(fmt::format("{}x{} {}{}", width, height,
                                content == kFull        ? "world+canvas"
                                : content == kWorldOnly ? "world only"
@@ -175,13 +163,40 @@ void BM_DrawFrame(benchmark::State& state) {
                                changingText ? ", a label changing every frame" : ""));
 }
 BENCHMARK(BM_DrawFrame)
-    ->Args({kFull, 0, kWidth})
-    ->Args({kFull, 1, kWidth})
-    ->Args({kWorldOnly, 0, kWidth})
-    ->Args({kCanvasOnly, 0, kWidth})
-    ->Args({kFull, 0, kWidth / 2})
+    ->Args({kFull, 0, kWidth, -1})
+    ->Args({kFull, 0, kWidth, 0})
+    ->Args({kFull, 1, kWidth, -1})
+    ->Args({kWorldOnly, 0, kWidth, -1})
+    ->Args({kCanvasOnly, 0, kWidth, -1})
+    ->Args({kFull, 0, kWidth / 2, -1})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+
+// The showcase scene (every mesh shape, particles, each kind of widget, translucent shapes) at
+// 1080x1920, its frames stepped and drawn; heap calls are counted in the drawing only. Its corner label
+// shows the frame count, so one line of text is new every frame.
+void BM_ShowcaseFrame(benchmark::State& state) {
+    Log::SetTerminalEnabled(false);
+    Runtime rt;
+    Input::SetScreenSize(kWidth, kHeight);
+    Drawer drawer(kWidth, kHeight);
+    scenes::RegisterShowcaseScene(rt);
+    rt.LoadSceneNow(scenes::kShowcaseScene);
+    rt.StepFrames(30);
+    for (int i = 0; i < 5; i++)
+        drawer.Draw();
+    long frames = 0;
+    bench::HeapUse use;
+    for (auto _ : state) {
+        rt.Step();
+        use.Measure([&] { drawer.Draw(); });
+        frames++;
+    }
+    use.Report(state, frames);
+    state.counters["triangles"] = drawer.stats().triangles;
+    state.counters["graphics"] = drawer.stats().graphics;
+}
+BENCHMARK(BM_ShowcaseFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

@@ -1,5 +1,6 @@
-// The shipped level pages read into the level asset (JSON parse, page records, sheet parser and
-// level check), against nlohmann-json's own parse of the same files. Prints the ratio at the end.
+// The shipped level pages read into the level asset (page records straight from the text, sheet
+// parser and level check), against nlohmann-json's own parse of the same files. Prints the ratio at the end.
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -12,7 +13,6 @@
 
 #include "Scripts/Level Assets/LevelParams.h"
 #include "engine/core/AssetPath.h"
-#include "engine/json/Json.h"
 
 namespace {
 
@@ -36,7 +36,7 @@ const Files& ShippedFiles() {
 Page ToPage(const std::string& text, const char* name) {
     Page page;
     page.pageName = name;
-    FillPageFromValues(page, engine::JsonNode::Parse(text));
+    FillPageFromText(page, text);
     return page;
 }
 
@@ -84,14 +84,18 @@ class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration) times[run.benchmark_name()] = run.GetAdjustedRealTime();
+            if (run.run_type == Run::RT_Iteration)
+                times[run.run_name.function_name].push_back(run.GetAdjustedCPUTime());
         ConsoleReporter::ReportRuns(runs);
     }
-    std::map<std::string, double> times;
+    std::map<std::string, std::vector<double>> times;
 };
 
 } // namespace
 
+// With --benchmark_repetitions=N (and --benchmark_enable_random_interleaving=true) the k-th runs
+// of the two benchmarks make a pair; the ratio of their CPU times (steadier than wall time on a
+// shared machine) is printed as min / median / max over the pairs.
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
@@ -99,8 +103,16 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const auto& t = reporter.times;
     auto ratio = [&](const char* a, const char* b) {
-        if (t.count(a) && t.count(b) && t.at(b) > 0)
-            std::printf("ratio %s / %s = %.2f\n", a, b, t.at(a) / t.at(b));
+        if (!t.count(a) || !t.count(b)) return;
+        const auto& x = t.at(a);
+        const auto& y = t.at(b);
+        std::vector<double> r;
+        for (std::size_t k = 0; k < x.size() && k < y.size(); k++)
+            if (y[k] > 0) r.push_back(x[k] / y[k]);
+        if (r.empty()) return;
+        std::sort(r.begin(), r.end());
+        std::printf("ratio %s / %s = %.2f / %.2f / %.2f (min / median / max of %zu)\n", a, b, r.front(),
+                    r[r.size() / 2], r.back(), r.size());
     };
     ratio("BM_LevelAssetFromShippedFiles", "BM_NlohmannParseOfTheSameFiles");
     ratio("BM_LevelAssetFromPages", "BM_NlohmannParseOfTheSameFiles");

@@ -3,13 +3,16 @@
 #include "engine/core/Text.h"
 
 #include <charconv>
-#include <cmath>
 #include <string_view>
 
 namespace player {
 namespace {
 
 constexpr int kMaxSide = 16384;
+// The frame time the clocks can hold: one step stays visible on a float frame time and on the
+// double game time over any run, and stays finite.
+constexpr double kMinFixedDt = 1e-4;
+constexpr double kMaxFixedDt = 60.0;
 
 using engine::text::ParseNumber;
 
@@ -85,8 +88,8 @@ bool ParseOptions(const std::vector<std::string>& args, PlayerOptions& out, std:
             }
         } else if (name == "--fixed-dt") {
             double dt = 0;
-            if (!ParseNumber(std::string_view(value), dt) || !std::isfinite(dt) || dt <= 0) {
-                error = "--fixed-dt wants a positive number of seconds, not " + value;
+            if (!ParseNumber(std::string_view(value), dt) || !(dt >= kMinFixedDt && dt <= kMaxFixedDt)) {
+                error = "--fixed-dt wants a number of seconds from 0.0001 to 60, not " + value;
                 return false;
             }
             o.fixedDt = dt;

@@ -129,16 +129,11 @@ double AudioNow() {
     return rt ? rt->time().time : 0.0;
 }
 
-int AudioFrame() {
-    const Runtime* rt = Runtime::CurrentOrNull();
-    return rt ? rt->time().frameCount : 0;
-}
-
 namespace {
 void Record(AudioState& s, AudioEvent::Kind kind, const AudioSource& source, const AudioClip* clip,
             float volume, float pitch, bool loop) {
-    s.recorded.push_back({kind, clip ? clip->name() : std::string(), source.gameObject().name(),
-                          volume * s.listenerVolume, pitch, loop, AudioFrame()});
+    s.recorded.Record({kind, clip ? clip->name() : std::string(), source.gameObject().name(),
+                       volume * s.listenerVolume, pitch, loop, 0});
 }
 } // namespace
 
@@ -204,11 +199,11 @@ bool deviceOpen() {
 }
 
 const std::vector<AudioEvent>& Recorded() {
-    return detail::Audio().recorded;
+    return detail::Audio().recorded.calls();
 }
 
 void ClearRecorded() {
-    detail::Audio().recorded.clear();
+    detail::Audio().recorded.Clear();
 }
 
 } // namespace Audio

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/audio/Audio.h"
+#include "engine/services/Events.h"
 
 namespace engine::detail {
 
@@ -20,7 +21,7 @@ struct AudioState {
     float listenerVolume = 1;
     // Clips by resolved path; a null entry is a file that failed (so it is logged once).
     std::map<std::string, AudioClipPtr, std::less<>> clipsByPath;
-    std::vector<AudioEvent> recorded;
+    Events::Recorder<AudioEvent> recorded;
     uint64_t nextVoice = 1;
     // Last, so the device closes first.
     std::unique_ptr<MixerOutput> mixer;
@@ -29,7 +30,6 @@ struct AudioState {
 AudioState& Audio();
 // Game time now (0 with no runtime).
 double AudioNow();
-int AudioFrame();
 
 // Starts `clip` on the device, or records it. `volume` is the source side (volume × scale).
 AudioVoice StartVoice(const AudioSource& source, const AudioClip& clip, AudioEvent::Kind kind, float volume,

@@ -5,6 +5,9 @@
 #include <cstring>
 #include <unistd.h>
 
+#include "engine/core/Errors.h"
+#include "engine/tasks/Cancellation.h"
+
 namespace engine {
 namespace {
 
@@ -186,6 +189,19 @@ int CaptureLog::Count(LogLevel level) const {
         std::count_if(entries.begin(), entries.end(), [&](const LogEntry& e) { return e.level == level; }));
 }
 
+std::vector<std::string> CaptureLog::UnexpectedErrors() const {
+    std::vector<std::string> out;
+    if (anyErrorExpected_) return out;
+    for (const auto& e : entries) {
+        if (e.level == LogLevel::Info || e.level == LogLevel::Warning) continue;
+        const bool expected =
+            std::any_of(expectedErrors_.begin(), expectedErrors_.end(),
+                        [&](const auto& part) { return e.text.find(part) != std::string::npos; });
+        if (!expected) out.push_back(e.text);
+    }
+    return out;
+}
+
 std::vector<std::string> CaptureLog::Lines(LogLevel level) const {
     std::vector<std::string> out;
     for (const auto& e : entries)
@@ -208,6 +224,28 @@ void FileLogSink::Write(const LogEntry& entry) {
     std::string plain = RenderColorTags(entry.text, false);
     std::fprintf(file_, "[%s] %s\n", LevelWord(entry.level), plain.c_str());
     std::fflush(file_);
+}
+
+} // namespace engine
+
+namespace engine {
+
+bool CheckFailed(std::string_view call, std::string_view message) {
+    Log::Error(std::string(message) + " (misuse of " + std::string(call) + ")");
+    return false;
+}
+
+void ReportException(std::string_view where, std::string_view detail) {
+    std::string at = "Exception in " + std::string(where);
+    if (!detail.empty()) at += "." + std::string(detail);
+    try {
+        throw;
+    } catch (const OperationCanceledException&) {
+    } catch (const std::exception& e) {
+        Log::Error(at + ": " + e.what());
+    } catch (...) {
+        Log::Error(at);
+    }
 }
 
 } // namespace engine

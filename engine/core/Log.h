@@ -65,10 +65,18 @@ public:
     int Count(LogLevel level) const;
     std::vector<std::string> Lines(LogLevel level) const;
     void Clear() { entries.clear(); }
+    // What a test expects to go wrong: any error line, or lines containing `part`. The test fixture
+    // fails a test on every other error line.
+    void ExpectErrors() { anyErrorExpected_ = true; }
+    void ExpectError(std::string part) { expectedErrors_.push_back(std::move(part)); }
+    // Error, assert and exception lines that no expectation covers.
+    std::vector<std::string> UnexpectedErrors() const;
     std::vector<LogEntry> entries;
 
 private:
     bool silenced_;
+    bool anyErrorExpected_ = false;
+    std::vector<std::string> expectedErrors_;
 };
 
 // Appends plain lines (tags stripped, level prefixed) to a file.

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <exception>
 
+#include "engine/core/Errors.h"
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
 #include "engine/store/Prefs.h"
@@ -18,15 +19,31 @@ Runtime* Runtime::current_ = nullptr;
 namespace {
 // A fault in one component's step is logged and the frame goes on.
 template <class F> void Guarded(const Component* c, const char* step, F&& f) {
-    try {
-        f();
-    } catch (const OperationCanceledException&) {
-    } catch (const std::exception& e) {
-        Log::Error(std::string("Exception in ") + std::string(c->TypeName()) + "." + step + ": " + e.what());
-    } catch (...) {
-        Log::Error(std::string("Exception in ") + std::string(c->TypeName()) + "." + step);
-    }
+    GuardedCall(c->TypeName(), std::forward<F>(f), step);
 }
+
+const char* PhaseName(Phase phase) {
+    switch (phase) {
+    case Phase::Input:
+        return "Input";
+    case Phase::Tweens:
+        return "Tweens";
+    case Phase::Layouts:
+        return "Layouts";
+    case Phase::LateFrame:
+        return "LateFrame";
+    case Phase::Draw:
+        return "Draw";
+    }
+    return "?";
+}
+
+// Counts the frame as running for its scope, whatever way it is left.
+struct InFrame {
+    explicit InFrame(int& depth) : depth_(depth) { depth_++; }
+    ~InFrame() { depth_--; }
+    int& depth_;
+};
 } // namespace
 
 Runtime::Runtime(RuntimeOptions options)
@@ -50,7 +67,7 @@ Runtime::~Runtime() {
         components_.clear();
         doomed.clear();
     }
-    detail::DestroyAllFrames();
+    tasks_->frames().DestroyAll();
     for (auto it = states_.rbegin(); it != states_.rend(); ++it)
         it->reset();
     states_.clear();
@@ -59,10 +76,8 @@ Runtime::~Runtime() {
 }
 
 Runtime& Runtime::Current() {
-    if (!current_) {
-        Log::Error("No engine runtime is running.");
-        std::terminate();
-    }
+    // No safe default exists for a missing runtime: the misuse is named, then the program stops.
+    if (!KELO_CHECK(current_, "Runtime::Current", "No engine runtime is running.")) std::terminate();
     return *current_;
 }
 
@@ -93,10 +108,17 @@ void Runtime::AdvanceClocks(double delta) {
 }
 
 void Runtime::Step(double delta) {
-    inFrame_++;
+    {
+        InFrame frame(inFrame_);
+        StepInFrame(delta);
+    }
+    Tick(Phase::Draw);
+}
+
+void Runtime::StepInFrame(double delta) {
     AdvanceClocks(delta);
-    Input::BeginFrame();
-    Web::PollActive();
+    GuardedCall("input", [] { Input::BeginFrame(); });
+    GuardedCall("web", [] { Web::PollActive(); });
     Tick(Phase::Input);
     RunStartsAndUpdates();
     tasks_->Tick();
@@ -112,8 +134,6 @@ void Runtime::Step(double delta) {
     }
     Tick(Phase::LateFrame);
     FlushStore();
-    inFrame_--;
-    Tick(Phase::Draw);
 }
 
 void Runtime::StepSeconds(double seconds) {
@@ -124,15 +144,19 @@ void Runtime::StepSeconds(double seconds) {
 
 void Runtime::Tick(Phase phase) {
     for (size_t i = 0; i < systems_.size(); i++)
-        if (systems_[i].first == phase) systems_[i].second->Tick(phase);
+        if (systems_[i].phase == phase)
+            GuardedCall(
+                "frame system", [&] { systems_[i].system->Tick(phase); }, PhaseName(phase));
 }
 
-void Runtime::AddSystem(Phase phase, FrameSystem* system) {
-    systems_.emplace_back(phase, system);
+void Runtime::AddSystem(Phase phase, FrameSystem* system, int order) {
+    auto at = std::upper_bound(systems_.begin(), systems_.end(), order,
+                               [](int o, const SystemEntry& e) { return o < e.order; });
+    systems_.insert(at, {phase, order, system});
 }
 
 void Runtime::RemoveSystem(FrameSystem* system) {
-    std::erase_if(systems_, [&](const auto& p) { return p.second == system; });
+    std::erase_if(systems_, [&](const SystemEntry& e) { return e.system == system; });
 }
 
 void Runtime::RunStartsAndUpdates() {
@@ -222,12 +246,15 @@ void Runtime::OnActivated(SceneObject* obj) {
 void Runtime::OnDeactivated(SceneObject* obj) {
     routines_->StopAllOnObject(obj);
     for (size_t i = 0; i < obj->components_.size(); i++) {
-        Component* c = obj->components_[i].get();
-        if (c->enableNotified_) {
-            c->enableNotified_ = false;
-            Guarded(c, "OnDisable", [&] { c->OnDisable(); });
-        }
+        NotifyDisabled(obj->components_[i].get());
     }
+}
+
+// The one place a component hears it is disabled: once per enable.
+void Runtime::NotifyDisabled(Component* c) {
+    if (!c->enableNotified_) return;
+    c->enableNotified_ = false;
+    Guarded(c, "OnDisable", [&] { c->OnDisable(); });
 }
 
 void Runtime::SetSceneRecursive(SceneObject* obj, int scene) {
@@ -295,10 +322,7 @@ void Runtime::ProcessDestroys() {
 void Runtime::DestroyComponentNow(Component* c) {
     SceneObject* obj = c->owner_;
     routines_->StopAll(c);
-    if (c->enableNotified_) {
-        c->enableNotified_ = false;
-        Guarded(c, "OnDisable", [&] { c->OnDisable(); });
-    }
+    NotifyDisabled(c);
     if (c->awoken_) Guarded(c, "OnDestroy", [&] { c->OnDestroy(); });
     auto it = std::find(components_.begin(), components_.end(), c);
     if (it != components_.end()) {
@@ -329,13 +353,8 @@ void Runtime::DestroyNow(SceneObject* root) {
         routines_->StopAllOnObject(o);
     }
     for (SceneObject* o : subtree)
-        for (size_t i = 0; i < o->components_.size(); i++) {
-            Component* c = o->components_[i].get();
-            if (c->enableNotified_) {
-                c->enableNotified_ = false;
-                Guarded(c, "OnDisable", [&] { c->OnDisable(); });
-            }
-        }
+        for (size_t i = 0; i < o->components_.size(); i++)
+            NotifyDisabled(o->components_[i].get());
     for (SceneObject* o : subtree)
         for (size_t i = 0; i < o->components_.size(); i++) {
             Component* c = o->components_[i].get();
@@ -395,15 +414,12 @@ SceneObject* Runtime::GetTemplate(std::string_view name) const {
 }
 
 SceneObject* Runtime::Instantiate(const SceneObject* templ, Transform* parent) {
-    if (!templ || !templ->IsAlive()) {
-        Log::Error("The object you want to instantiate is null.");
+    if (!KELO_CHECK(templ && templ->IsAlive(), "Instantiate", "The object you want to instantiate is null."))
         return nullptr;
-    }
     auto it = recipes_.find(templ->name_);
-    if (!templ->IsTemplate() || it == recipes_.end()) {
-        Log::Error("Only templates can be copied: " + templ->name_);
+    if (!KELO_CHECK(templ->IsTemplate() && it != recipes_.end(), "Instantiate",
+                    "Only templates can be copied: " + templ->name_))
         return nullptr;
-    }
     BeginBatch();
     SceneObject* obj = CreateObject(templ->name_, parent);
     // A copy is as active as its template; the recipe then fills it.
@@ -436,18 +452,16 @@ void Runtime::RegisterScene(int buildIndex, std::string name, std::function<void
 }
 
 void Runtime::LoadScene(int buildIndex) {
-    if (!scenes_.count(buildIndex)) {
-        Log::Error("Scene with build index " + std::to_string(buildIndex) + " is not registered.");
+    if (!KELO_CHECK(scenes_.count(buildIndex), "LoadScene",
+                    "Scene with build index " + std::to_string(buildIndex) + " is not registered."))
         return;
-    }
     pendingScene_ = buildIndex;
 }
 
 void Runtime::LoadSceneNow(int buildIndex) {
-    if (!scenes_.count(buildIndex)) {
-        Log::Error("Scene with build index " + std::to_string(buildIndex) + " is not registered.");
+    if (!KELO_CHECK(scenes_.count(buildIndex), "LoadSceneNow",
+                    "Scene with build index " + std::to_string(buildIndex) + " is not registered."))
         return;
-    }
     if (inFrame_ > 0 || batchDepth_ > 0 || loadingScene_) {
         pendingScene_ = buildIndex;
         return;
@@ -507,57 +521,118 @@ void Runtime::FlushStore() {
 
 // ---------------------------------------------------------------- delayed calls
 
+namespace {
+// Heap order: the soonest call on top; equal times in the order they were scheduled.
+struct InvokeLater {
+    template <class D> bool operator()(const D& a, const D& b) const {
+        return a.due != b.due ? a.due > b.due : a.seq > b.seq;
+    }
+};
+} // namespace
+
 void Runtime::ScheduleInvoke(Component* c, std::string_view name, float delay, float repeat) {
-    invokes_.push_back(
-        {Ref<Component>(c), std::string(name), time_.time + std::max(delay, 0.0f), repeat, invokeSeq_++});
+    uint32_t slot;
+    if (!freeInvokes_.empty()) {
+        slot = freeInvokes_.back();
+        freeInvokes_.pop_back();
+    } else {
+        slot = static_cast<uint32_t>(invokes_.size());
+        invokes_.emplace_back();
+    }
+    InvokeEntry& e = invokes_[slot];
+    e.target = Ref<Component>(c);
+    e.name.assign(name); // a reused slot keeps its text's room
+    e.due = time_.time + std::max(delay, 0.0f);
+    e.repeat = repeat;
+    e.seq = invokeSeq_++;
+    liveInvokes_++;
+    invokeQueue_.push_back({e.due, e.seq, slot});
+    std::push_heap(invokeQueue_.begin(), invokeQueue_.end(), InvokeLater{});
+}
+
+void Runtime::FreeInvoke(uint32_t slot) {
+    InvokeEntry& e = invokes_[slot];
+    e.target.Reset();
+    e.seq = kFreeInvoke;
+    freeInvokes_.push_back(slot);
+    liveInvokes_--;
 }
 
 void Runtime::CancelInvoke(const Component* c, std::string_view name, bool all) {
-    for (auto& e : invokes_)
-        if (e.target.Address() == c && (all || e.name == name)) e.target.Reset();
+    for (uint32_t i = 0; i < invokes_.size(); i++) {
+        const InvokeEntry& e = invokes_[i];
+        if (e.seq != kFreeInvoke && e.target.Address() == c && (all || e.name == name)) FreeInvoke(i);
+    }
 }
 
 bool Runtime::IsInvoking(const Component* c, std::string_view name, bool all) const {
     return std::any_of(invokes_.begin(), invokes_.end(), [&](const InvokeEntry& e) {
-        return e.target && e.target.Address() == c && (all || e.name == name);
+        return e.seq != kFreeInvoke && e.target && e.target.Address() == c && (all || e.name == name);
     });
 }
 
+size_t Runtime::pendingInvokeCount() const {
+    return static_cast<size_t>(std::count_if(invokes_.begin(), invokes_.end(), [](const InvokeEntry& e) {
+        return e.seq != kFreeInvoke && e.target;
+    }));
+}
+
 void Runtime::RunInvokes() {
-    if (invokes_.empty()) return;
     const double now = time_.time + 1e-9;
+    // Everything due this frame, in order, taken before any runs: calls scheduled or repeated by
+    // these wait for a later frame.
     dueScratch_.clear();
-    for (size_t i = 0; i < invokes_.size(); i++)
-        if (invokes_[i].target && invokes_[i].due <= now) dueScratch_.push_back(i);
-    if (!dueScratch_.empty()) {
-        std::sort(dueScratch_.begin(), dueScratch_.end(), [&](size_t a, size_t b) {
-            const auto &x = invokes_[a], &y = invokes_[b];
-            return x.due != y.due ? x.due < y.due : x.seq < y.seq;
-        });
-        // Turn indices into sequence numbers: calls may add or cancel entries.
-        for (auto& i : dueScratch_)
-            i = invokes_[i].seq;
-        for (size_t seq : dueScratch_) {
-            auto it = std::find_if(invokes_.begin(), invokes_.end(),
-                                   [&](const InvokeEntry& e) { return e.seq == seq; });
-            if (it == invokes_.end() || !it->target) continue;
-            Component* c = it->target.Get();
-            const std::string name = it->name;
-            if (it->repeat < 0)
-                it->target.Reset();
-            else
-                it->due += std::max(it->repeat, 1e-6f);
-            const std::function<void()>* method = c->FindInvokable(name);
-            if (!method) {
-                Log::Error("Trying to Invoke method: " + std::string(c->TypeName()) + "." + name +
-                           " couldn't be called.");
-                continue;
-            }
-            auto call = *method;
-            Guarded(c, name.c_str(), call);
-        }
+    while (!invokeQueue_.empty() && invokeQueue_.front().due <= now) {
+        std::pop_heap(invokeQueue_.begin(), invokeQueue_.end(), InvokeLater{});
+        dueScratch_.push_back(invokeQueue_.back());
+        invokeQueue_.pop_back();
     }
-    std::erase_if(invokes_, [](const InvokeEntry& e) { return !e.target; });
+    for (const InvokeDue& d : dueScratch_) {
+        InvokeEntry& e = invokes_[d.slot];
+        if (e.seq != d.seq) continue; // cancelled since
+        Component* c = e.target.Get();
+        if (!c) { // its component is gone
+            FreeInvoke(d.slot);
+            continue;
+        }
+        invokeName_.assign(e.name);
+        if (e.repeat < 0) {
+            FreeInvoke(d.slot);
+        } else {
+            e.due += std::max(e.repeat, 1e-6f);
+            invokeQueue_.push_back({e.due, e.seq, d.slot});
+            std::push_heap(invokeQueue_.begin(), invokeQueue_.end(), InvokeLater{});
+        }
+        const std::function<void()>* method = c->FindInvokable(invokeName_);
+        if (!method) {
+            Log::Error("Trying to Invoke method: " + std::string(c->TypeName()) + "." + invokeName_ +
+                       " couldn't be called.");
+            continue;
+        }
+        // A copy: the call may bind its name again.
+        auto call = *method;
+        Guarded(c, invokeName_.c_str(), call);
+    }
+    // Calls of destroyed components are found a few slots a frame, so they do not wait for their time
+    // to give their slots back.
+    for (int k = 0; k < 16 && !invokes_.empty(); k++) {
+        const uint32_t i = static_cast<uint32_t>(invokeSweep_++ % invokes_.size());
+        if (invokes_[i].seq != kFreeInvoke && !invokes_[i].target) FreeInvoke(i);
+    }
+    // Cancelled calls leave stale places in the queue; once they outnumber the live ones, it is
+    // rebuilt from the slots (calls of destroyed components go then too).
+    if (invokeQueue_.size() > 2 * liveInvokes_ + 64) {
+        invokeQueue_.clear();
+        for (uint32_t i = 0; i < invokes_.size(); i++) {
+            const InvokeEntry& e = invokes_[i];
+            if (e.seq == kFreeInvoke) continue;
+            if (!e.target)
+                FreeInvoke(i);
+            else
+                invokeQueue_.push_back({e.due, e.seq, i});
+        }
+        std::make_heap(invokeQueue_.begin(), invokeQueue_.end(), InvokeLater{});
+    }
 }
 
 // ---------------------------------------------------------------- time

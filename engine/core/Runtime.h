@@ -1,6 +1,29 @@
 #pragma once
 // The runtime: owns every scene object, runs the frame loop in a fixed phase order, keeps the
 // clocks, the delayed calls, the scenes and templates, and per-runtime state of static services.
+//
+// One frame (Runtime::Step), in this order:
+//  1. clocks advance; input: feeders (pointer scripts) run, queued pointer events apply, web
+//     transfers are polled and their completions run; then the Input frame systems (event system,
+//     analytics notice).
+//  2. starts of components not yet started, then every per-frame step, in creation order.
+//  3. task resumptions due this frame (next frame, frame counts, delays, wait-until), in
+//     registration order (TaskScheduler::Tick). A resumed task runs to its next wait; a task that
+//     finishes resumes its awaiters at once, inside this phase.
+//  4. delayed calls by name that are due, in due order (RunInvokes).
+//  5. per-frame routines (RoutineScheduler::Tick).
+//  6. tweens (frame system): values, then callbacks; a tween that ends resumes its awaiters at once.
+//     Then layouts (frame system).
+//  7. timed and requested destructions (notices first, then the objects go), then a requested
+//     scene load; the LateFrame frame systems; the store is written if it changed.
+//  8. drawing (the Draw frame system), outside the frame: a scene load asked for here is at once.
+// Frame systems of one phase run in SystemOrder, not in the order of first use.
+// Every callback the loop calls (component steps, feeders, web completions, frame systems, tween
+// callbacks, delayed calls) is guarded: what it throws is logged with where it came from and the
+// frame goes on. Signals rethrow to the firer. phaseDepth() is non-zero only inside steps 1-7.
+// Coroutines: a task's waits go to the scheduler of the runtime current at the wait; its frame
+// belongs to the runtime current when it started and is freed with it. A member task of a
+// component ends as cancelled at its first wait after the component is destroyed.
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -38,6 +61,13 @@ public:
     virtual ~FrameSystem() = default;
     virtual void Tick(Phase phase) = 0;
 };
+
+// Where a frame system runs within its phase: lower first, whatever order they were first used in.
+namespace SystemOrder {
+inline constexpr int EventSystem = 0; // pointer presses reach widgets first
+inline constexpr int Analytics = 10;  // then a due "initialization finished" is raised
+inline constexpr int Default = 100;   // the only one of its phase (tweens, layouts, drawing)
+} // namespace SystemOrder
 
 struct RuntimeOptions {
     // Manual clock: every frame advances all clocks by fixedDelta (tests, headless runs).
@@ -141,7 +171,7 @@ public:
     RandomSource& random() { return random_; }
     TaskScheduler& tasks() { return *tasks_; }
     RoutineScheduler& routines() { return *routines_; }
-    void AddSystem(Phase phase, FrameSystem* system);
+    void AddSystem(Phase phase, FrameSystem* system, int order = SystemOrder::Default);
     void RemoveSystem(FrameSystem* system);
 
     // Per-runtime state of a static service, made on first use and dropped with the runtime.
@@ -156,7 +186,7 @@ public:
     void ScheduleInvoke(Component* c, std::string_view name, float delay, float repeat);
     void CancelInvoke(const Component* c, std::string_view name, bool all);
     bool IsInvoking(const Component* c, std::string_view name, bool all) const;
-    size_t pendingInvokeCount() const { return invokes_.size(); }
+    size_t pendingInvokeCount() const;
 
 private:
     friend class Component;
@@ -176,6 +206,7 @@ private:
         return !o.IsTemplate() && (includeInactive || o.activeInHierarchy());
     }
 
+    void StepInFrame(double delta);
     void AdvanceClocks(double delta);
     void RunStartsAndUpdates();
     void RunInvokes();
@@ -188,6 +219,7 @@ private:
     void Wake(Component* c);
     void OnActivated(SceneObject* obj);
     void OnDeactivated(SceneObject* obj);
+    void NotifyDisabled(Component* c);
     void SetSceneRecursive(SceneObject* obj, int scene);
     void FlushStore();
     void Tick(Phase phase);
@@ -217,15 +249,29 @@ private:
     };
     std::vector<TimedDestroy> timedDestroys_;
 
+    // Delayed calls: a slot per pending call, and a queue ordered by when they fall due, so a frame
+    // costs what falls due in it rather than what is pending.
     struct InvokeEntry {
         Ref<Component> target;
         std::string name;
         double due;
         float repeat; // < 0: once
-        uint64_t seq;
+        uint64_t seq; // kFreeInvoke: the slot is free
     };
+    struct InvokeDue {
+        double due;
+        uint64_t seq; // stale once its slot's call is cancelled or the slot is reused
+        uint32_t slot;
+    };
+    static constexpr uint64_t kFreeInvoke = ~uint64_t{0};
+    void FreeInvoke(uint32_t slot);
     std::vector<InvokeEntry> invokes_;
-    std::vector<size_t> dueScratch_;
+    std::vector<uint32_t> freeInvokes_;
+    std::vector<InvokeDue> invokeQueue_; // a heap, soonest first
+    std::vector<InvokeDue> dueScratch_;
+    std::string invokeName_; // the running call's name, kept while it runs
+    size_t liveInvokes_ = 0;
+    size_t invokeSweep_ = 0;
     uint64_t invokeSeq_ = 0;
 
     std::map<std::string, Ref<SceneObject>, std::less<>> templates_;
@@ -241,7 +287,12 @@ private:
     int inFrame_ = 0;
     bool quitting_ = false;
 
-    std::vector<std::pair<Phase, FrameSystem*>> systems_;
+    struct SystemEntry {
+        Phase phase;
+        int order;
+        FrameSystem* system;
+    };
+    std::vector<SystemEntry> systems_; // sorted by order; ties keep registration order
     std::vector<std::unique_ptr<HolderBase>> states_;
 };
 

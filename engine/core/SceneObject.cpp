@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/Errors.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 #include "engine/tasks/Cancellation.h"
@@ -135,10 +136,10 @@ void Component::SetEnabled(bool on) {
     if (!owner_ || owner_->IsTemplate() || !owner_->activeInHierarchy() || !awoken_) return;
     if (on && !enableNotified_) {
         enableNotified_ = true;
-        OnEnable();
-    } else if (!on && enableNotified_) {
-        enableNotified_ = false;
-        OnDisable();
+        GuardedCall(
+            TypeName(), [&] { OnEnable(); }, "OnEnable");
+    } else if (!on) {
+        Runtime::Current().NotifyDisabled(this);
     }
 }
 

@@ -42,7 +42,7 @@ template <class T> bool ParseNumber(std::string_view text, T& out) {
     return ec == std::errc() && ptr == end;
 }
 
-// The file's bytes, or nothing when it cannot be opened.
+// The file's bytes, or nothing when it cannot be opened or read (a folder cannot be read).
 std::optional<std::string> ReadFile(const std::string& path);
 
 } // namespace engine::text

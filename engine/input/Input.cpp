@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Errors.h"
 #include "engine/core/Runtime.h"
 
 namespace engine {
@@ -103,7 +104,12 @@ void BeginFrame() {
         const double now = rt ? rt->time().unscaledTime : 0.0;
         s.feeding = true;
         for (size_t i = 0; i < s.feeders.size(); i++)
-            if (!s.feeders[i].removed && !s.feeders[i].feed(now)) s.feeders[i].removed = true;
+            if (!s.feeders[i].removed) {
+                // A feeder that throws is logged and dropped; the frame goes on.
+                bool more = false;
+                GuardedCall("input feeder", [&] { more = s.feeders[i].feed(now); });
+                if (!more) s.feeders[i].removed = true;
+            }
         s.feeding = false;
         std::erase_if(s.feeders, [](const FeederEntry& f) { return f.removed; });
         for (auto& f : s.addedFeeders)

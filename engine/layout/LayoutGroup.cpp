@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/Errors.h"
 #include "engine/core/Runtime.h"
 
 namespace engine {
@@ -42,7 +43,9 @@ public:
     void Tick(Phase) override {
         const float dt = runtime_->time().deltaTime;
         for (size_t i = 0; i < layouts_.size(); i++)
-            if (LayoutGroup* g = layouts_[i]) g->Refresh(dt);
+            if (LayoutGroup* g = layouts_[i])
+                GuardedCall(
+                    g->TypeName(), [&] { g->Refresh(dt); }, "Lay");
         if (holes_) {
             std::erase(layouts_, nullptr);
             holes_ = false;

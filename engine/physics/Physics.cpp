@@ -8,11 +8,6 @@
 namespace engine {
 namespace {
 
-// Every live collider of the runtime, oldest first, so a query never walks the whole scene.
-struct ColliderList {
-    std::vector<Collider*> items;
-};
-
 constexpr float kDegenerateScale = 1e-8f;
 
 bool Collapsed(Vector3 s) {
@@ -22,14 +17,9 @@ bool Collapsed(Vector3 s) {
 
 } // namespace
 
-Collider::Collider() : list_(&RuntimeState<ColliderList>().items) {
-    list_->push_back(this);
-}
+Collider::Collider() = default;
 
-Collider::~Collider() {
-    auto it = std::find(list_->begin(), list_->end(), this);
-    if (it != list_->end()) list_->erase(it);
-}
+Collider::~Collider() = default;
 
 float SphereCollider::worldRadius() const {
     const Vector3 s = transform().lossyScale();
@@ -106,7 +96,7 @@ bool Raycast(const Ray& ray, RaycastHit* hit, float maxDistance) {
     Collider* best = nullptr;
     float bestDistance = maxDistance;
     Vector3 bestNormal{};
-    for (Collider* c : RuntimeState<ColliderList>().items) {
+    for (Collider* c : Registry<Collider>::All()) {
         if (!c->isActiveAndEnabled()) continue;
         float d;
         Vector3 n;

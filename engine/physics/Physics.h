@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/core/Math.h"
+#include "engine/core/Registry.h"
 #include "engine/core/SceneObject.h"
 #include "engine/physics/Ray.h"
 
@@ -25,7 +26,7 @@ public:
 
 private:
     Vector3 center_{};
-    std::vector<Collider*>* list_;
+    Registry<Collider> registry_{this};
 };
 
 class SphereCollider : public Collider {

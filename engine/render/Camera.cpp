@@ -8,28 +8,19 @@
 namespace engine {
 namespace {
 
-struct CameraList {
-    std::vector<Camera*> items;
-};
-
 bool Usable(const Camera* c) {
     return c->isActiveAndEnabled();
 }
 
 } // namespace
 
-Camera::Camera() : list_(&RuntimeState<CameraList>().items) {
-    list_->push_back(this);
-}
+Camera::Camera() = default;
 
-Camera::~Camera() {
-    auto it = std::find(list_->begin(), list_->end(), this);
-    if (it != list_->end()) list_->erase(it);
-}
+Camera::~Camera() = default;
 
 Camera* Camera::main() {
     Camera* first = nullptr;
-    for (Camera* c : RuntimeState<CameraList>().items) {
+    for (Camera* c : Registry<Camera>::All()) {
         if (!Usable(c)) continue;
         if (c->taggedMain_) return c;
         if (!first) first = c;

@@ -6,6 +6,7 @@
 
 #include "engine/core/Color.h"
 #include "engine/core/Math.h"
+#include "engine/core/Registry.h"
 #include "engine/core/SceneObject.h"
 #include "engine/physics/Ray.h"
 
@@ -52,7 +53,7 @@ private:
     float near_ = 0.3f;
     float far_ = 1000.0f;
     Color background_{0.19f, 0.3f, 0.47f, 1};
-    std::vector<Camera*>* list_;
+    Registry<Camera> registry_{this};
 };
 
 // The platform the player runs as: the runtime's phone flag (off on desktop, settable in tests).

@@ -102,39 +102,59 @@ Vector2 FontSet::Measure(std::string_view text, int pixelSize) {
 
 // ---------------------------------------------------------------- rendered lines
 
-const TextLines::Line* TextLines::Get(SDL_Renderer* renderer, FontSet& fonts, std::string_view text,
-                                      int pixelSize, uint32_t rgb, uint64_t frame) {
+TextLines::Line* TextLines::Get(FontSet& fonts, std::string_view text, int pixelSize, uint32_t rgb,
+                                uint64_t frame) {
     if (text.empty()) return nullptr;
     pixelSize = std::max(pixelSize, 1);
     const uint64_t hash = LineHash(text, pixelSize) ^ (static_cast<uint64_t>(rgb) << 40);
     for (Entry& e : entries_)
         if (e.hash == hash && e.size == pixelSize && e.rgb == rgb && e.text == text) {
             e.lastUse = frame;
-            return e.line.texture ? &e.line : nullptr;
+            return e.line.surface ? &e.line : nullptr;
         }
     Entry entry{hash, pixelSize, rgb, std::string(text), {}, frame};
     if (TTF_Font* font = fonts.Get(pixelSize)) {
         const SDL_Color color{static_cast<Uint8>(rgb >> 16), static_cast<Uint8>(rgb >> 8),
                               static_cast<Uint8>(rgb), 255};
-        if (SDL_Surface* s = TTF_RenderUTF8_Blended(font, entry.text.c_str(), color)) {
-            entry.line.texture = SDL_CreateTextureFromSurface(renderer, s);
+        SDL_Surface* s = TTF_RenderUTF8_Blended(font, entry.text.c_str(), color);
+        if (s && s->format->format != SDL_PIXELFORMAT_ARGB8888) {
+            // The drawer's own copies read 0xAARRGGBB pixels.
+            SDL_Surface* converted = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
+            SDL_FreeSurface(s);
+            s = converted;
+        }
+        if (s) {
+            // The drawer copies it itself when it can: there is no texture until one is needed.
+            entry.line.surface = s;
             entry.line.width = s->w;
             entry.line.height = s->h;
-            SDL_FreeSurface(s);
-            if (entry.line.texture) SDL_SetTextureBlendMode(entry.line.texture, SDL_BLENDMODE_BLEND);
         }
         // A line that cannot be rendered (a blank one, bad UTF-8) is kept as empty, so it is not
         // tried again every frame.
     }
     entries_.push_back(std::move(entry));
-    const Line& line = entries_.back().line;
-    return line.texture ? &line : nullptr;
+    Line& line = entries_.back().line;
+    return line.surface ? &line : nullptr;
+}
+
+SDL_Texture* TextLines::Texture(SDL_Renderer* renderer, Line& line) {
+    if (!line.texture && line.surface) {
+        line.texture = SDL_CreateTextureFromSurface(renderer, line.surface);
+        if (line.texture) SDL_SetTextureBlendMode(line.texture, SDL_BLENDMODE_BLEND);
+    }
+    return line.texture;
+}
+
+void TextLines::Free(Line& line) {
+    if (line.texture) SDL_DestroyTexture(line.texture);
+    if (line.surface) SDL_FreeSurface(line.surface);
+    line = {};
 }
 
 void TextLines::Trim(uint64_t frame) {
     for (size_t i = 0; i < entries_.size();) {
         if (frame - entries_[i].lastUse > kLineKeepFrames) {
-            if (entries_[i].line.texture) SDL_DestroyTexture(entries_[i].line.texture);
+            Free(entries_[i].line);
             entries_[i] = std::move(entries_.back());
             entries_.pop_back();
         } else {
@@ -145,7 +165,7 @@ void TextLines::Trim(uint64_t frame) {
 
 void TextLines::Clear() {
     for (Entry& e : entries_)
-        if (e.line.texture) SDL_DestroyTexture(e.line.texture);
+        Free(e.line);
     entries_.clear();
 }
 

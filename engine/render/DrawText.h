@@ -1,6 +1,6 @@
 #pragma once
 // Text for the drawer (internal to engine/render): one font file at any pixel size through SDL2_ttf,
-// and rendered lines kept as textures so a steady frame renders no text again.
+// and rendered lines kept so a steady frame renders no text again.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -9,6 +9,7 @@
 #include "engine/core/Math.h"
 
 struct SDL_Renderer;
+struct SDL_Surface;
 struct SDL_Texture;
 typedef struct _TTF_Font TTF_Font;
 
@@ -50,7 +51,8 @@ private:
 class TextLines {
 public:
     struct Line {
-        SDL_Texture* texture = nullptr; // the text in its colour on transparent, fully opaque
+        SDL_Surface* surface = nullptr; // the text in its colour on transparent, fully opaque
+        SDL_Texture* texture = nullptr; // the same, made for the renderer's copies when one is needed
         int width = 0;
         int height = 0;
     };
@@ -60,11 +62,13 @@ public:
     TextLines(const TextLines&) = delete;
     TextLines& operator=(const TextLines&) = delete;
 
-    // One line of text at a pixel size in a colour (0xRRGGBB), as a texture of `renderer`; null for an
-    // empty line or when the font is missing. The colour is rendered in, rather than applied as a
-    // texture colour mod, because the software renderer's modulated copies are many times slower.
-    const Line* Get(SDL_Renderer* renderer, FontSet& fonts, std::string_view text, int pixelSize,
-                    uint32_t rgb, uint64_t frame);
+    // One line of text at a pixel size in a colour (0xRRGGBB), rendered once and kept while frames use
+    // it; null for an empty line or when the font is missing. The colour is rendered in, rather than
+    // applied as a colour mod, because modulated copies are many times slower.
+    Line* Get(FontSet& fonts, std::string_view text, int pixelSize, uint32_t rgb, uint64_t frame);
+    // The line as a texture of `renderer` (for turned or faded copies), made on first use; null when
+    // it cannot be made.
+    static SDL_Texture* Texture(SDL_Renderer* renderer, Line& line);
     // Frees the lines no frame has used for a while.
     void Trim(uint64_t frame);
     // Frees every texture (before their renderer goes).
@@ -72,6 +76,7 @@ public:
     size_t size() const { return entries_.size(); }
 
 private:
+    static void Free(Line& line);
     struct Entry {
         uint64_t hash;
         int size;

@@ -3,10 +3,6 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -22,6 +18,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 #include "engine/input/Input.h"
+#include "engine/render/BandWorkers.h"
 #include "engine/render/Camera.h"
 #include "engine/render/DrawText.h"
 #include "engine/render/InstancedBatch.h"
@@ -57,6 +54,9 @@ constexpr int kDefaultLabelSize = 24;
 constexpr uint64_t kSpriteKeepFrames = 120;
 // Sizes kept per picture.
 constexpr int kSpriteCopies = 4;
+// Rows of the picture drawn together by the world pass: 64 rows of 1080 pixels (276 KB) stay in the
+// cache while every triangle crossing them is filled.
+constexpr int kBandRows = 64;
 
 Uint8 ToByte(float v) {
     return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
@@ -159,10 +159,6 @@ struct DrawHook final : FrameSystem {
 // ---------------------------------------------------------------- the drawer's state
 
 struct Drawer::Impl {
-    struct Tri {
-        SDL_FPoint p[3];
-        SDL_Color color;
-    };
     // A picture as a texture: either as it is (for turned copies, tinted by texture mods) or already
     // scaled to the size it is drawn at and tinted, so that upright pictures are plain blended copies,
     // the software renderer's fast path.
@@ -172,7 +168,20 @@ struct Drawer::Impl {
         int width, height; // 0 x 0: the picture as it is
         uint32_t rgb;      // the tint baked in (0xRRGGBB)
         SDL_Texture* texture;
+        SDL_Surface* surface; // scaled copies: the same pixels, for the drawer's own copies
         uint64_t lastUse;
+    };
+    // One step of the picture that the drawer does itself, queued so that a run of them is done band
+    // by band on the band threads (and the world's bands with them).
+    struct PictureOp {
+        enum Kind : uint8_t { kFill, kBlend, kFillTriangle, kBlendTriangle, kCopy } kind;
+        uint8_t alpha;      // blends and copies
+        uint32_t color;     // fills: the pixel; blends: 0xRRGGBB
+        int top, bottom;    // the rows it touches, within the picture
+        SDL_Rect rect;      // fills, blends and copies: within the picture
+        SDL_Point from;     // copies: the source pixel at the rectangle's corner
+        RasterTriangle tri; // triangles
+        const SDL_Surface* source;
     };
     // The main camera's view for one frame: camera space is x right, y up, z along the view.
     struct View {
@@ -200,9 +209,35 @@ struct Drawer::Impl {
     DrawStats stats;
 
     // Reused frame after frame, so a steady frame allocates nothing.
-    std::vector<Tri> tris;
-    std::vector<uint64_t> order;
-    std::vector<SDL_Vertex> vertices;
+    struct Painted {
+        RasterTriangle tri;
+        uint32_t rgb; // 0xRRGGBB
+        uint8_t alpha;
+    };
+    // The world's visible renderers this frame, in creation order, ready to turn into triangles.
+    struct WorldShape {
+        Mat3 m, nm; // corners and normals to camera space
+        Vector3 centre;
+        Color color;
+        Uint8 alpha;
+        MeshShape shape;
+    };
+    std::vector<WorldShape> shapes;
+    // Shapes are turned into triangles in chunks, on the band threads too: each chunk keeps its own.
+    struct alignas(64) Chunk { // a cache line of its own: chunks are filled on different threads
+        std::vector<Painted> painted;
+        // Per band of the picture, the triangles crossing it: depth << 32 | chunk << kChunkShift | index.
+        std::vector<std::vector<uint64_t>> bands;
+        std::vector<SDL_FPoint> outline;
+        int triangles = 0, renderers = 0;
+    };
+    static constexpr int kChunks = 8, kChunkShift = 28;
+    Chunk chunks[kChunks];
+    std::vector<std::vector<uint64_t>> bandKeys; // per band: every chunk's, sorted far to near
+    uint32_t background = 0;                     // this frame's clear colour, 0xRRGGBB
+    std::unique_ptr<BandWorkers> workers = std::make_unique<BandWorkers>(BandWorkers::DefaultHelpers());
+    std::vector<PictureOp> ops;
+    bool clearPending = false, worldPending = false;
     std::vector<ParticleView> particles;
     std::vector<SDL_Rect> rects;
     std::vector<UiDrawItem> ui;
@@ -213,6 +248,10 @@ struct Drawer::Impl {
         FreeTarget();
     }
 
+    static void FreeSprite(SpriteTexture& s) {
+        SDL_DestroyTexture(s.texture);
+        if (s.surface) SDL_FreeSurface(s.surface);
+    }
     bool MakeTarget(int w, int h);
     void FreeTarget();
     void InstallMeasure();
@@ -224,21 +263,33 @@ struct Drawer::Impl {
         return {static_cast<float>(width) / sw, static_cast<float>(height) / sh, static_cast<float>(height)};
     }
 
+    // The picture's rows, written straight: the drawer's own surface is never run-length encoded, so it
+    // needs no lock.
+    PixelRows pixelRows() const { return {target->pixels, target->pitch, target->w, target->h}; }
+    uint32_t* RowAt(int y) const {
+        return reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(target->pixels) +
+                                           static_cast<ptrdiff_t>(y) * target->pitch);
+    }
+
     void DrawFrame();
     bool MakeView(const Camera& cam, View& view) const;
     void DrawWorld(const View& view);
+    void MakeTriangles(const View& view, int chunk);
     void DrawParticles(const View& view);
     void DrawCanvases();
     void DrawLabels();
 
     void FillRects(const SDL_Rect* r, int count, SDL_Color c);
-    void BlendRects(const SDL_Rect* r, int count, SDL_Color c);
+    void Copy(const SDL_Surface* source, int x, int y, uint8_t alpha);
+    void FlushPicture();
+    void RunOp(const PictureOp& op, int from, int to) const;
     void FillFrame(const Frame& f, SDL_Color c);
     void FillRounded(const Frame& f, float radius, SDL_Color c);
     void FillPolygon(SDL_Color c);
     void DrawSprite(const Frame& f, const std::shared_ptr<Sprite>& sprite, SDL_Color c);
     void DrawText(const Frame& f, std::string_view text, int pixelSize, TextAnchor anchor, SDL_Color c);
-    SDL_Texture* SpriteTextureOf(const std::shared_ptr<Sprite>& sprite, int width, int height, uint32_t rgb);
+    SpriteTexture* SpriteTextureOf(const std::shared_ptr<Sprite>& sprite, int width, int height,
+                                   uint32_t rgb);
     void Trim();
 };
 
@@ -273,8 +324,8 @@ bool Drawer::Impl::MakeTarget(int w, int h) {
 void Drawer::Impl::FreeTarget() {
     // Textures belong to the renderer: they go first.
     lines.Clear();
-    for (const SpriteTexture& s : sprites)
-        SDL_DestroyTexture(s.texture);
+    for (SpriteTexture& s : sprites)
+        FreeSprite(s);
     sprites.clear();
     if (renderer) SDL_DestroyRenderer(renderer);
     if (target) SDL_FreeSurface(target);
@@ -371,6 +422,15 @@ SDL_Surface* Drawer::surface() const {
     return impl_->target;
 }
 
+void Drawer::SetBandThreads(int helpers) {
+    helpers = std::max(helpers, 0);
+    if (helpers != impl_->workers->helpers()) impl_->workers = std::make_unique<BandWorkers>(helpers);
+}
+
+int Drawer::bandThreads() const {
+    return impl_->workers->helpers();
+}
+
 const DrawStats& Drawer::stats() const {
     return impl_->stats;
 }
@@ -428,9 +488,11 @@ void Drawer::Impl::DrawFrame() {
     stats = {};
     const Camera* cam = Camera::main();
     const Color bg = cam ? cam->backgroundColor() : Color{0, 0, 0, 1};
-    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(renderer, ToByte(bg.r), ToByte(bg.g), ToByte(bg.b), 255);
-    SDL_RenderClear(renderer);
+    background = (static_cast<uint32_t>(ToByte(bg.r)) << 16) | (static_cast<uint32_t>(ToByte(bg.g)) << 8) |
+                 ToByte(bg.b);
+    // The clear and the world wait in the queue with the canvases' own steps, so that the bands are
+    // drawn through while in the cache.
+    clearPending = true;
     View view;
     if (cam && MakeView(*cam, view)) {
         DrawWorld(view);
@@ -438,6 +500,7 @@ void Drawer::Impl::DrawFrame() {
     }
     DrawCanvases();
     DrawLabels();
+    FlushPicture();
     SDL_RenderFlush(renderer);
     Trim();
 }
@@ -463,8 +526,7 @@ bool Drawer::Impl::MakeView(const Camera& cam, View& view) const {
 }
 
 void Drawer::Impl::DrawWorld(const View& view) {
-    tris.clear();
-    order.clear();
+    shapes.clear();
     // One shape with one material at one pose: a renderer, or one copy of an instanced batch.
     const auto addShape = [&](MeshShape shape, Vector3 size, const Material& material,
                               const WorldPose& pose) {
@@ -485,32 +547,13 @@ void Drawer::Impl::DrawWorld(const View& view) {
             return;
 
         const Mat3 rot = RotationMatrix(view.inverseRotation * pose.rotation);
-        const Mat3 m{rot.c0 * s.x, rot.c1 * s.y, rot.c2 * s.z};
         // Normals go through the inverse scale, so a stretched shape keeps its faces' true slopes.
-        const Mat3 nm{rot.c0 * SafeInverse(s.x), rot.c1 * SafeInverse(s.y), rot.c2 * SafeInverse(s.z)};
-        const bool flat = IsFlatShape(shape);
-        const size_t before = tris.size();
-        for (const MeshTriangle& t : UnitMesh(shape)) {
-            Vector3 n = nm * t.normal;
-            if (n.z > 0) {
-                if (!flat) continue; // faces away from the camera
-                n = -n;              // a flat shape's back
-            }
-            const Vector3 a = centre + m * t.a, b = centre + m * t.b, cc = centre + m * t.c;
-            const float depth = (a.z + b.z + cc.z) * (1.0f / 3.0f);
-            if (depth < view.nearClip || depth > view.farClip) continue;
-            const SDL_FPoint pa = view.Project(a), pb = view.Project(b), pc = view.Project(cc);
-            const float area = (pb.x - pa.x) * (pc.y - pa.y) - (pb.y - pa.y) * (pc.x - pa.x);
-            if (std::fabs(area) < 1e-4f) continue; // edge-on or collapsed: nothing to fill
-            n = n.normalized();
-            const float light = kAmbient + kDiffuse * std::max(0.0f, Vector3::Dot(n, view.towardsLight));
-            const SDL_Color col{ToByte(color.r * light), ToByte(color.g * light), ToByte(color.b * light),
-                                alpha};
-            // Far first; equal depths keep the renderers' order.
-            order.push_back(static_cast<uint64_t>(~SortableBits(depth)) << 32 | tris.size());
-            tris.push_back({{pa, pb, pc}, col});
-        }
-        if (tris.size() > before) stats.renderers++;
+        shapes.push_back({{rot.c0 * s.x, rot.c1 * s.y, rot.c2 * s.z},
+                          {rot.c0 * SafeInverse(s.x), rot.c1 * SafeInverse(s.y), rot.c2 * SafeInverse(s.z)},
+                          centre,
+                          color,
+                          alpha,
+                          shape});
     };
     for (const Renderer* r : Renderer::All()) {
         if (!r->isVisible()) continue;
@@ -522,58 +565,123 @@ void Drawer::Impl::DrawWorld(const View& view) {
         for (const WorldPose& pose : poses)
             addShape(mesh.shape, mesh.size, material, pose);
     });
-    std::sort(order.begin(), order.end());
+    auto makeTriangles = [&](int chunk) { MakeTriangles(view, chunk); };
+    workers->Run(kChunks, makeTriangles);
+    // Painter's order, filled by our own filler (translucent ones blended), band by band down the
+    // picture (FlushPicture sorts and draws them): each band is cleared and takes every triangle crossing
+    // it while its rows stay in the cache, where one pass over the whole picture would miss it on nearly
+    // every span.
+    int triangles = 0;
+    for (const Chunk& c : chunks) {
+        triangles += c.triangles;
+        stats.renderers += c.renderers;
+    }
+    worldPending = true;
+    stats.triangles = triangles;
+}
 
-    // Painter's order. Opaque triangles are filled straight into the picture; translucent ones (and any
-    // too far out for the filler) go through the renderer in runs of one blend mode. Each side lands
-    // what the other has queued before it touches the pixels, so the order holds.
-    vertices.clear();
-    bool blended = false;
-    bool queued = true; // the clear
-    bool locked = false;
-    PixelRows rows;
-    auto flush = [&] {
-        if (vertices.empty()) return;
-        SDL_SetRenderDrawBlendMode(renderer, blended ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
-        SDL_RenderGeometry(renderer, nullptr, vertices.data(), static_cast<int>(vertices.size()), nullptr, 0);
-        vertices.clear();
+namespace {
+
+// The part of a triangle within the filler's reach, as a convex outline (empty when none is), cut in
+// double precision so the edges that reach the picture keep their slopes.
+void CutToReach(const SDL_FPoint (&p)[3], std::vector<SDL_FPoint>& outline) {
+    outline.clear();
+    for (const SDL_FPoint& q : p)
+        if (!std::isfinite(q.x) || !std::isfinite(q.y)) return;
+    struct P {
+        double x, y;
     };
-    const auto unlock = [&] {
-        if (locked && SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
-        locked = false;
-    };
-    for (const uint64_t key : order) {
-        const Tri& t = tris[key & 0xffffffffu];
-        const bool translucent = t.color.a < 255;
-        if (!translucent && RasterFits(t.p)) {
-            if (queued) {
-                flush();
-                SDL_RenderFlush(renderer);
-                queued = false;
+    P poly[8], next[8];
+    int n = 3;
+    for (int i = 0; i < 3; i++)
+        poly[i] = {p[i].x, p[i].y};
+    constexpr double reach = kRasterReach;
+    // Each side of the square in turn: x <= reach, -x <= reach, y <= reach, -y <= reach.
+    for (int side = 0; side < 4 && n > 0; side++) {
+        const auto value = [side](const P& q) {
+            const double v = side < 2 ? q.x : q.y;
+            return (side % 2 == 0 ? v : -v) - reach;
+        };
+        int m = 0;
+        for (int i = 0; i < n; i++) {
+            const P& a = poly[i];
+            const P& c = poly[(i + 1) % n];
+            const double va = value(a), vc = value(c);
+            if (va <= 0) next[m++] = a;
+            if ((va <= 0) != (vc <= 0)) {
+                const double s = va / (va - vc);
+                next[m++] = {a.x + (c.x - a.x) * s, a.y + (c.y - a.y) * s};
             }
-            // A surface that cannot be locked leaves the triangle to the renderer.
-            if (!locked && !(SDL_MUSTLOCK(target) && SDL_LockSurface(target) != 0)) {
-                locked = true;
-                rows = {target->pixels, target->pitch, target->w, target->h};
+        }
+        n = m;
+        std::copy(next, next + n, poly);
+    }
+    for (int i = 0; i < n; i++)
+        outline.push_back({static_cast<float>(poly[i].x), static_cast<float>(poly[i].y)});
+}
+
+} // namespace
+
+// One chunk of the frame's shapes as triangles prepared for the filler, each under its depth key. Runs
+// on any band thread: it reads the shapes and the view and writes only its own chunk.
+void Drawer::Impl::MakeTriangles(const View& view, int chunk) {
+    Chunk& out = chunks[chunk];
+    out.painted.clear();
+    const size_t bandCount = static_cast<size_t>((height + kBandRows - 1) / kBandRows);
+    if (out.bands.size() < bandCount) out.bands.resize(bandCount);
+    for (std::vector<uint64_t>& keys : out.bands)
+        keys.clear();
+    out.triangles = 0;
+    out.renderers = 0;
+    const size_t first = shapes.size() * static_cast<size_t>(chunk) / kChunks;
+    const size_t last = shapes.size() * static_cast<size_t>(chunk + 1) / kChunks;
+    const uint64_t chunkBits = static_cast<uint64_t>(chunk) << kChunkShift;
+    for (size_t i = first; i < last; i++) {
+        const WorldShape& shape = shapes[i];
+        const bool flat = IsFlatShape(shape.shape);
+        const int before = out.triangles;
+        for (const MeshTriangle& t : UnitMesh(shape.shape)) {
+            Vector3 n = shape.nm * t.normal;
+            if (n.z > 0) {
+                if (!flat) continue; // faces away from the camera
+                n = -n;              // a flat shape's back
             }
-            if (locked) {
-                FillFlatTriangle(rows, t.p,
-                                 SDL_MapRGBA(target->format, t.color.r, t.color.g, t.color.b, 255));
+            const Vector3 a = shape.centre + shape.m * t.a, b = shape.centre + shape.m * t.b,
+                          cc = shape.centre + shape.m * t.c;
+            const float depth = (a.z + b.z + cc.z) * (1.0f / 3.0f);
+            if (depth < view.nearClip || depth > view.farClip) continue;
+            const SDL_FPoint p[3] = {view.Project(a), view.Project(b), view.Project(cc)};
+            const float area = (p[1].x - p[0].x) * (p[2].y - p[0].y) - (p[1].y - p[0].y) * (p[2].x - p[0].x);
+            if (std::fabs(area) < 1e-4f) continue; // edge-on or collapsed: nothing to fill
+            n = n.normalized();
+            const float light = kAmbient + kDiffuse * std::max(0.0f, Vector3::Dot(n, view.towardsLight));
+            const Color& color = shape.color;
+            const uint32_t rgb = (static_cast<uint32_t>(ToByte(color.r * light)) << 16) |
+                                 (static_cast<uint32_t>(ToByte(color.g * light)) << 8) |
+                                 ToByte(color.b * light);
+            // Far first; equal depths keep the renderers' order (chunks are in creation order).
+            const uint64_t depthKey = static_cast<uint64_t>(~SortableBits(depth)) << 32 | chunkBits;
+            out.triangles++;
+            RasterTriangle prepared;
+            const auto add = [&] {
+                const uint64_t key = depthKey | out.painted.size();
+                for (int band = prepared.top / kBandRows; band <= (prepared.bottom - 1) / kBandRows; band++)
+                    out.bands[static_cast<size_t>(band)].push_back(key);
+                out.painted.push_back({prepared, rgb, shape.alpha});
+            };
+            if (RasterFits(p)) {
+                if (PrepareTriangle(p, height, prepared)) add();
                 continue;
             }
+            // Corners too far out for the filler: the part near the picture, as a fan it takes.
+            CutToReach(p, out.outline);
+            for (size_t k = 1; k + 1 < out.outline.size(); k++) {
+                const SDL_FPoint part[3] = {out.outline[0], out.outline[k], out.outline[k + 1]};
+                if (PrepareTriangle(part, height, prepared)) add();
+            }
         }
-        unlock();
-        if (translucent != blended) {
-            flush();
-            blended = translucent;
-        }
-        for (const SDL_FPoint& p : t.p)
-            vertices.push_back({p, t.color, {0, 0}});
-        queued = true;
+        if (out.triangles > before) out.renderers++;
     }
-    unlock();
-    flush();
-    stats.triangles = static_cast<int>(order.size());
 }
 
 // Particles are drawn over every mesh (there is no depth buffer to hide them behind one): small
@@ -662,63 +770,113 @@ void Drawer::Impl::DrawLabels() {
     }
 }
 
-// Upright rectangles are filled straight into the picture (after the renderer's queue): translucent
-// ones are blended here, as the software renderer's blended fill costs several nanoseconds a pixel
-// (a dimmed full-screen backdrop would take most of a frame).
+// Upright rectangles are filled (or blended) by the drawer itself: the software renderer's blended fill
+// costs several nanoseconds a pixel (a dimmed full-screen backdrop would take most of a frame), and its
+// opaque one copies long lists on the heap and writes with streaming stores that push the picture out
+// of the cache.
 void Drawer::Impl::FillRects(const SDL_Rect* r, int count, SDL_Color c) {
     if (count <= 0 || c.a == 0) return;
-    if (c.a < 255) {
-        BlendRects(r, count, c);
-        return;
-    }
-    // Straight into the picture too: the renderer's own fill copies long lists on the heap.
-    SDL_RenderFlush(renderer);
-    SDL_FillRects(target, r, count, SDL_MapRGBA(target->format, c.r, c.g, c.b, 255));
-}
-
-// One row of pixels: each channel becomes (pixel * keep + colour * weight) / 256, with weights out of
-// 256, so the picture stays opaque. Four pixels at a time where SSE2 is there.
-static void BlendRow(uint32_t* row, int n, SDL_Color c) {
-    const uint32_t a = c.a + (c.a >> 7u);
-    const uint32_t keep = 256 - a;
-    int x = 0;
-#if defined(__SSE2__)
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i keep16 = _mm_set1_epi16(static_cast<short>(keep));
-    const auto w = [a](uint32_t channel) { return static_cast<short>(channel * a); };
-    // Lanes in memory order: blue, green, red, alpha, for two pixels.
-    const __m128i add16 = _mm_setr_epi16(w(c.b), w(c.g), w(c.r), w(255), w(c.b), w(c.g), w(c.r), w(255));
-    for (; x + 4 <= n; x += 4) {
-        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
-        __m128i lo = _mm_unpacklo_epi8(d, zero), hi = _mm_unpackhi_epi8(d, zero);
-        lo = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(lo, keep16), add16), 8);
-        hi = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(hi, keep16), add16), 8);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(row + x), _mm_packus_epi16(lo, hi));
-    }
-#endif
-    // Two channels at a time: red and blue in one word, green in another.
-    const uint32_t srcRB = ((static_cast<uint32_t>(c.r) << 16) | c.b) * a;
-    const uint32_t srcG = (static_cast<uint32_t>(c.g) << 8) * a;
-    for (; x < n; x++) {
-        const uint32_t d = row[x];
-        const uint32_t rb = (((d & 0xFF00FFu) * keep + srcRB) >> 8) & 0xFF00FFu;
-        const uint32_t g = (((d & 0x00FF00u) * keep + srcG) >> 8) & 0x00FF00u;
-        row[x] = 0xFF000000u | rb | g;
-    }
-}
-
-void Drawer::Impl::BlendRects(const SDL_Rect* r, int count, SDL_Color c) {
-    SDL_RenderFlush(renderer); // everything queued before lands first
+    const uint32_t rgb = (static_cast<uint32_t>(c.r) << 16) | (static_cast<uint32_t>(c.g) << 8) | c.b;
     for (int i = 0; i < count; i++) {
         const int x0 = std::max(r[i].x, 0), x1 = std::min(r[i].x + r[i].w, width);
         const int y0 = std::max(r[i].y, 0), y1 = std::min(r[i].y + r[i].h, height);
-        if (x1 <= x0) continue;
-        for (int y = y0; y < y1; y++)
-            BlendRow(reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(target->pixels) +
-                                                 static_cast<ptrdiff_t>(y) * target->pitch) +
-                         x0,
-                     x1 - x0, c);
+        if (x1 <= x0 || y1 <= y0) continue;
+        PictureOp op{};
+        op.kind = c.a == 255 ? PictureOp::kFill : PictureOp::kBlend;
+        op.alpha = c.a;
+        op.color = c.a == 255 ? 0xFF000000u | rgb : rgb;
+        op.top = y0;
+        op.bottom = y1;
+        op.rect = {x0, y0, x1 - x0, y1 - y0};
+        ops.push_back(op);
     }
+}
+
+// A picture laid over the picture by its own alpha (faded to `alpha`), its top-left corner at (x, y).
+void Drawer::Impl::Copy(const SDL_Surface* source, int x, int y, uint8_t alpha) {
+    const int x0 = std::max(x, 0), x1 = std::min(x + source->w, width);
+    const int y0 = std::max(y, 0), y1 = std::min(y + source->h, height);
+    if (x1 <= x0 || y1 <= y0) return;
+    PictureOp op{};
+    op.kind = PictureOp::kCopy;
+    op.alpha = alpha;
+    op.top = y0;
+    op.bottom = y1;
+    op.rect = {x0, y0, x1 - x0, y1 - y0};
+    op.from = {x0 - x, y0 - y};
+    op.source = source;
+    ops.push_back(op);
+}
+
+void Drawer::Impl::RunOp(const PictureOp& op, int from, int to) const {
+    const int y0 = std::max(op.top, from), y1 = std::min(op.bottom, to);
+    if (y0 >= y1) return;
+    switch (op.kind) {
+    case PictureOp::kFill:
+        for (int y = y0; y < y1; y++)
+            FillRow(RowAt(y) + op.rect.x, op.rect.w, op.color);
+        break;
+    case PictureOp::kBlend:
+        for (int y = y0; y < y1; y++)
+            BlendRow(RowAt(y) + op.rect.x, op.rect.w, op.color, op.alpha);
+        break;
+    case PictureOp::kFillTriangle:
+        FillTriangleRows(pixelRows(), op.tri, y0, y1, op.color);
+        break;
+    case PictureOp::kBlendTriangle:
+        BlendTriangleRows(pixelRows(), op.tri, y0, y1, op.color, op.alpha);
+        break;
+    case PictureOp::kCopy:
+        for (int y = y0; y < y1; y++) {
+            const auto* src = reinterpret_cast<const uint32_t*>(
+                static_cast<const uint8_t*>(op.source->pixels) +
+                static_cast<ptrdiff_t>(y - op.rect.y + op.from.y) * op.source->pitch);
+            if (op.alpha == 255)
+                BlendSourceRow(RowAt(y) + op.rect.x, src + op.from.x, op.rect.w);
+            else
+                BlendSourceRowFaded(RowAt(y) + op.rect.x, src + op.from.x, op.rect.w, op.alpha);
+        }
+        break;
+    }
+}
+
+// Does what is queued for the picture (its clear, the world's bands, the queued steps), band by band
+// on the band threads, after whatever the renderer has queued before.
+void Drawer::Impl::FlushPicture() {
+    if (!clearPending && !worldPending && ops.empty()) return;
+    SDL_RenderFlush(renderer);
+    const PixelRows rows = pixelRows();
+    const uint32_t clearPixel = 0xFF000000u | background;
+    auto band = [&](int b) {
+        const int from = b * kBandRows, to = std::min(from + kBandRows, height);
+        if (clearPending)
+            for (int y = from; y < to; y++)
+                FillRow(RowAt(y), width, clearPixel);
+        if (worldPending) {
+            // Keys are unique, so sorting them orders by depth and keeps the renderers' order on ties.
+            std::vector<uint64_t>& keys = bandKeys[static_cast<size_t>(b)];
+            keys.clear();
+            for (const Chunk& c : chunks)
+                keys.insert(keys.end(), c.bands[static_cast<size_t>(b)].begin(),
+                            c.bands[static_cast<size_t>(b)].end());
+            std::sort(keys.begin(), keys.end());
+            for (const uint64_t key : keys) {
+                const Painted& p =
+                    chunks[(key >> kChunkShift) & 0xfu].painted[key & ((1u << kChunkShift) - 1)];
+                if (p.alpha == 255)
+                    FillTriangleRows(rows, p.tri, from, to, 0xFF000000u | p.rgb);
+                else
+                    BlendTriangleRows(rows, p.tri, from, to, p.rgb, p.alpha);
+            }
+        }
+        for (const PictureOp& op : ops)
+            RunOp(op, from, to);
+    };
+    const int bandCount = (height + kBandRows - 1) / kBandRows;
+    if (bandKeys.size() < static_cast<size_t>(bandCount)) bandKeys.resize(static_cast<size_t>(bandCount));
+    workers->Run(bandCount, band);
+    clearPending = worldPending = false;
+    ops.clear();
 }
 
 void Drawer::Impl::FillFrame(const Frame& f, SDL_Color c) {
@@ -780,27 +938,33 @@ void Drawer::Impl::FillRounded(const Frame& f, float radius, SDL_Color c) {
     FillPolygon(c);
 }
 
-// Fills the convex outline as a fan.
+// Fills the convex outline as a fan; its triangles share edges without overlapping, so a translucent
+// one blends evenly.
 void Drawer::Impl::FillPolygon(SDL_Color c) {
     if (outline.size() < 3) return;
-    vertices.clear();
+    const uint32_t rgb = (static_cast<uint32_t>(c.r) << 16) | (static_cast<uint32_t>(c.g) << 8) | c.b;
     for (size_t i = 1; i + 1 < outline.size(); i++) {
-        vertices.push_back({outline[0], c, {0, 0}});
-        vertices.push_back({outline[i], c, {0, 0}});
-        vertices.push_back({outline[i + 1], c, {0, 0}});
+        const SDL_FPoint p[3] = {outline[0], outline[i], outline[i + 1]};
+        PictureOp op{};
+        if (!PrepareTriangle(p, height, op.tri)) continue;
+        op.kind = c.a == 255 ? PictureOp::kFillTriangle : PictureOp::kBlendTriangle;
+        op.alpha = c.a;
+        op.color = c.a == 255 ? 0xFF000000u | rgb : rgb;
+        op.top = op.tri.top;
+        op.bottom = op.tri.bottom;
+        ops.push_back(op);
     }
-    SDL_SetRenderDrawBlendMode(renderer, c.a < 255 ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
-    SDL_RenderGeometry(renderer, nullptr, vertices.data(), static_cast<int>(vertices.size()), nullptr, 0);
 }
 
-SDL_Texture* Drawer::Impl::SpriteTextureOf(const std::shared_ptr<Sprite>& sprite, int w, int h,
-                                           uint32_t rgb) {
+Drawer::Impl::SpriteTexture* Drawer::Impl::SpriteTextureOf(const std::shared_ptr<Sprite>& sprite, int w,
+                                                           int h, uint32_t rgb) {
     for (SpriteTexture& s : sprites)
         if (s.key == sprite.get() && s.width == w && s.height == h && s.rgb == rgb && !s.sprite.expired()) {
             s.lastUse = frame;
-            return s.texture;
+            return &s;
         }
     SDL_Texture* tex = nullptr;
+    SDL_Surface* kept = nullptr;
     if (w == 0) {
         tex = SDL_CreateTextureFromSurface(renderer, sprite->surface());
     } else if (SDL_Surface* src = SDL_ConvertSurfaceFormat(sprite->surface(), SDL_PIXELFORMAT_ARGB8888, 0)) {
@@ -820,7 +984,10 @@ SDL_Texture* Drawer::Impl::SpriteTextureOf(const std::shared_ptr<Sprite>& sprite
                 }
             }
             tex = SDL_CreateTextureFromSurface(renderer, scaled);
-            SDL_FreeSurface(scaled);
+            if (tex)
+                kept = scaled;
+            else
+                SDL_FreeSurface(scaled);
         }
         SDL_FreeSurface(src);
     }
@@ -838,12 +1005,12 @@ SDL_Texture* Drawer::Impl::SpriteTextureOf(const std::shared_ptr<Sprite>& sprite
             if (oldest == sprites.size() || sprites[i].lastUse < sprites[oldest].lastUse) oldest = i;
         }
     if (copies >= kSpriteCopies && oldest < sprites.size() && sprites[oldest].lastUse != frame) {
-        SDL_DestroyTexture(sprites[oldest].texture);
+        FreeSprite(sprites[oldest]);
         sprites[oldest] = std::move(sprites.back());
         sprites.pop_back();
     }
-    sprites.push_back({sprite, sprite.get(), w, h, rgb, tex, frame});
-    return tex;
+    sprites.push_back({sprite, sprite.get(), w, h, rgb, tex, kept, frame});
+    return &sprites.back();
 }
 
 void Drawer::Impl::DrawSprite(const Frame& f, const std::shared_ptr<Sprite>& sprite, SDL_Color c) {
@@ -854,21 +1021,28 @@ void Drawer::Impl::DrawSprite(const Frame& f, const std::shared_ptr<Sprite>& spr
         const int h = static_cast<int>(std::lround(f.topLeft.y + f.height)) - y0;
         if (w <= 0 || h <= 0) return;
         const uint32_t rgb = (static_cast<uint32_t>(c.r) << 16) | (static_cast<uint32_t>(c.g) << 8) | c.b;
-        SDL_Texture* tex = SpriteTextureOf(sprite, w, h, rgb);
-        if (!tex) {
+        const SpriteTexture* st = SpriteTextureOf(sprite, w, h, rgb);
+        if (!st) {
             FillFrame(f, c);
             return;
         }
-        SDL_SetTextureAlphaMod(tex, c.a);
+        if (st->surface) {
+            Copy(st->surface, x0, y0, c.a);
+            return;
+        }
+        FlushPicture();
+        SDL_SetTextureAlphaMod(st->texture, c.a);
         const SDL_Rect dst{x0, y0, w, h};
-        SDL_RenderCopy(renderer, tex, nullptr, &dst);
+        SDL_RenderCopy(renderer, st->texture, nullptr, &dst);
         return;
     }
-    SDL_Texture* tex = SpriteTextureOf(sprite, 0, 0, 0xFFFFFFu);
-    if (!tex) {
+    const SpriteTexture* st = SpriteTextureOf(sprite, 0, 0, 0xFFFFFFu);
+    if (!st) {
         FillFrame(f, c);
         return;
     }
+    FlushPicture();
+    SDL_Texture* tex = st->texture;
     SDL_SetTextureColorMod(tex, c.r, c.g, c.b);
     SDL_SetTextureAlphaMod(tex, c.a);
     const SDL_FPoint centre = f.At(f.width * 0.5f, f.height * 0.5f);
@@ -897,20 +1071,32 @@ void Drawer::Impl::DrawText(const Frame& f, std::string_view text, int pixelSize
         if (end == std::string_view::npos) end = text.size();
         const std::string_view part = text.substr(start, end - start);
         start = end + 1;
-        const TextLines::Line* line = lines.Get(renderer, *fonts, part, pixelSize, rgb, frame);
+        TextLines::Line* line = lines.Get(*fonts, part, pixelSize, rgb, frame);
         if (!line) continue;
         const float lw = static_cast<float>(line->width), lh = static_cast<float>(line->height);
         const float left = column == 0 ? 0.0f : column == 1 ? (f.width - lw) * 0.5f : f.width - lw;
         const float v = top + static_cast<float>(i) * skip;
-        SDL_SetTextureAlphaMod(line->texture, c.a);
         if (f.upright()) {
             // Whole pixels: the line is copied as it was rendered, crisp and unscaled.
-            const SDL_FRect dst{std::round(f.topLeft.x + left), std::round(f.topLeft.y + v), lw, lh};
-            SDL_RenderCopyF(renderer, line->texture, nullptr, &dst);
+            const float x = std::round(f.topLeft.x + left), y = std::round(f.topLeft.y + v);
+            if (std::fabs(x) < kRasterReach && std::fabs(y) < kRasterReach) {
+                Copy(line->surface, static_cast<int>(x), static_cast<int>(y), c.a);
+                continue;
+            }
+            SDL_Texture* texture = TextLines::Texture(renderer, *line);
+            if (!texture) continue;
+            FlushPicture();
+            SDL_SetTextureAlphaMod(texture, c.a);
+            const SDL_FRect dst{x, y, lw, lh};
+            SDL_RenderCopyF(renderer, texture, nullptr, &dst);
         } else {
+            SDL_Texture* texture = TextLines::Texture(renderer, *line);
+            if (!texture) continue;
+            FlushPicture();
+            SDL_SetTextureAlphaMod(texture, c.a);
             const SDL_FPoint centre = f.At(left + lw * 0.5f, v + lh * 0.5f);
             const SDL_FRect dst{centre.x - lw * 0.5f, centre.y - lh * 0.5f, lw, lh};
-            SDL_RenderCopyExF(renderer, line->texture, nullptr, &dst, f.angleDegrees(), nullptr,
+            SDL_RenderCopyExF(renderer, texture, nullptr, &dst, f.angleDegrees(), nullptr,
                               f.mirrored() ? SDL_FLIP_VERTICAL : SDL_FLIP_NONE);
         }
     }
@@ -920,7 +1106,7 @@ void Drawer::Impl::Trim() {
     lines.Trim(frame);
     for (size_t i = 0; i < sprites.size();) {
         if (sprites[i].sprite.expired() || frame - sprites[i].lastUse > kSpriteKeepFrames) {
-            SDL_DestroyTexture(sprites[i].texture);
+            FreeSprite(sprites[i]);
             sprites[i] = std::move(sprites.back());
             sprites.pop_back();
         } else {

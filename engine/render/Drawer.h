@@ -12,6 +12,10 @@
 // surface is copied to the window each frame, so both modes give the same picture; the software
 // renderer needs no video driver, so a headless run without a display can still take screenshots.
 //
+// The drawer fills triangles, rectangles and upright copies of text and pictures into the surface
+// itself, band by band down the picture (on a few helper threads; the pixels do not depend on how
+// many), and leaves only turned or faded copies to the software renderer.
+//
 // The picture is drawn at the drawer's size; screen positions (the camera's and the canvases', which
 // follow the screen size of engine::Input) are stretched to it, so the two sizes normally match.
 #include <memory>
@@ -70,6 +74,10 @@ public:
     // The picture itself, owned by the drawer (32-bit ARGB).
     SDL_Surface* surface() const;
     const DrawStats& stats() const;
+    // Threads that help fill the meshes' bands of the picture (the picture is the same with any
+    // number); by default up to three, as the machine's cores allow.
+    void SetBandThreads(int helpers);
+    int bandThreads() const;
 
     // The font: the shipped one under the asset root ("fonts/DejaVuSans.ttf") when present, else
     // the system's DejaVu Sans.

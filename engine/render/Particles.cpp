@@ -8,10 +8,6 @@
 namespace engine {
 namespace {
 
-struct ParticleSystemList {
-    std::vector<ParticleSystem*> items;
-};
-
 // Particle i of n on a golden-angle spiral over the unit sphere: an even spread without a random source.
 Vector3 SpreadDirection(int i, int n) {
     const float golden = kPi * (3.0f - std::sqrt(5.0f));
@@ -23,17 +19,12 @@ Vector3 SpreadDirection(int i, int n) {
 
 } // namespace
 
-ParticleSystem::ParticleSystem() : list_(&RuntimeState<ParticleSystemList>().items) {
-    list_->push_back(this);
-}
+ParticleSystem::ParticleSystem() = default;
 
-ParticleSystem::~ParticleSystem() {
-    auto it = std::find(list_->begin(), list_->end(), this);
-    if (it != list_->end()) list_->erase(it);
-}
+ParticleSystem::~ParticleSystem() = default;
 
 const std::vector<ParticleSystem*>& ParticleSystem::All() {
-    return RuntimeState<ParticleSystemList>().items;
+    return Registry<ParticleSystem>::All();
 }
 
 void ParticleSystem::Play() {

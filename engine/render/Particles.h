@@ -9,6 +9,7 @@
 
 #include "engine/core/Color.h"
 #include "engine/core/Math.h"
+#include "engine/core/Registry.h"
 #include "engine/core/SceneObject.h"
 
 namespace engine {
@@ -65,7 +66,7 @@ private:
     bool burstLive_ = false;
     bool stepped_ = false; // a frame has stepped the burst since Play
     float time_ = 0;
-    std::vector<ParticleSystem*>* list_;
+    Registry<ParticleSystem> registry_{this};
 };
 
 } // namespace engine

@@ -7,10 +7,6 @@
 namespace engine {
 namespace {
 
-struct RendererList {
-    std::vector<Renderer*> items;
-};
-
 const MaterialPtr kNoMaterial;
 
 } // namespace
@@ -31,21 +27,16 @@ std::string_view MeshShapeName(MeshShape shape) {
     return "box";
 }
 
-Renderer::Renderer() : list_(&RuntimeState<RendererList>().items) {
-    list_->push_back(this);
-}
+Renderer::Renderer() = default;
 
 Renderer::Renderer(MeshShape shape, Vector3 size) : Renderer() {
     SetMesh(shape, size);
 }
 
-Renderer::~Renderer() {
-    auto it = std::find(list_->begin(), list_->end(), this);
-    if (it != list_->end()) list_->erase(it);
-}
+Renderer::~Renderer() = default;
 
 const std::vector<Renderer*>& Renderer::All() {
-    return RuntimeState<RendererList>().items;
+    return Registry<Renderer>::All();
 }
 
 bool Renderer::isVisible() const {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/core/Math.h"
+#include "engine/core/Registry.h"
 #include "engine/core/SceneObject.h"
 #include "engine/render/Material.h"
 
@@ -70,7 +71,7 @@ private:
     Vector3 size_{1, 1, 1};
     std::vector<MaterialPtr> slots_;
     std::vector<char> own_; // per slot: the material is this renderer's own copy
-    std::vector<Renderer*>* list_;
+    Registry<Renderer> registry_{this};
 };
 
 } // namespace engine

@@ -20,7 +20,7 @@ struct Listener {
 };
 
 struct AnalyticsState : FrameSystem {
-    std::vector<AnalyticsCall> calls;
+    Events::Recorder<AnalyticsCall> calls;
     std::vector<Listener> listeners;
     int nextId = 0;
     bool adConsent = true, trackingConsent = true;
@@ -45,10 +45,7 @@ AnalyticsState& S() {
 AnalyticsCall& Record(AnalyticsCall::Kind kind) {
     AnalyticsCall c;
     c.kind = kind;
-    const Events::CallTime now = Events::Now();
-    c.frame = now.frame;
-    c.time = now.time;
-    return S().calls.emplace_back(std::move(c));
+    return S().calls.Record(std::move(c));
 }
 
 int Add(const Object* owner, Analytics::InitializationHandler handler) {
@@ -61,7 +58,7 @@ int Add(const Object* owner, Analytics::InitializationHandler handler) {
             s.dueAfterFrame = rt->time().frameCount;
             if (!s.runtime) {
                 s.runtime = rt;
-                rt->AddSystem(Phase::Input, &s);
+                rt->AddSystem(Phase::Input, &s, SystemOrder::Analytics);
             }
         }
     }
@@ -143,11 +140,11 @@ bool initializationRaised() {
 }
 
 const std::vector<AnalyticsCall>& Calls() {
-    return S().calls;
+    return S().calls.calls();
 }
 
 void ClearRecord() {
-    S().calls.clear();
+    S().calls.Clear();
 }
 
 } // namespace Analytics

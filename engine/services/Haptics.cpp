@@ -11,7 +11,7 @@ namespace engine {
 namespace {
 
 struct HapticsState {
-    std::vector<HapticRecord> played;
+    Events::Recorder<HapticRecord> played;
 };
 
 HapticsState& S() {
@@ -47,23 +47,24 @@ std::string_view HapticPresetName(HapticPreset preset) {
 namespace Haptics {
 
 void Play(HapticPreset preset) {
-    const Events::CallTime now = Events::Now();
-    S().played.push_back({preset, now.frame, now.time, now.realtime});
+    HapticRecord record{};
+    record.preset = preset;
+    S().played.Record(record);
     Events::Write("haptics", "play", {{"preset", HapticPresetName(preset)}});
 }
 
 const std::vector<HapticRecord>& Played() {
-    return S().played;
+    return S().played.calls();
 }
 
 int Count(HapticPreset preset) {
-    const auto& p = S().played;
+    const auto& p = S().played.calls();
     return static_cast<int>(
         std::count_if(p.begin(), p.end(), [&](const HapticRecord& r) { return r.preset == preset; }));
 }
 
 void ClearRecord() {
-    S().played.clear();
+    S().played.Clear();
 }
 
 } // namespace Haptics

@@ -15,7 +15,7 @@ struct NotificationsState {
     bool requestGrants = true;
     std::string requestMessage;
     std::vector<ScheduledNotification> scheduled;
-    std::vector<NotificationCall> calls;
+    Events::Recorder<NotificationCall> calls;
     int nextId = 0;
 };
 
@@ -30,10 +30,7 @@ double Now() {
 NotificationCall& Record(NotificationCall::Kind kind) {
     NotificationCall c;
     c.kind = kind;
-    const Events::CallTime now = Events::Now();
-    c.frame = now.frame;
-    c.time = now.time;
-    return S().calls.emplace_back(c);
+    return S().calls.Record(std::move(c));
 }
 
 // Delivered notifications leave the pending list.
@@ -114,11 +111,11 @@ void SetRequestAnswer(bool grant, std::string message) {
 }
 
 const std::vector<NotificationCall>& Calls() {
-    return S().calls;
+    return S().calls.calls();
 }
 
 void ClearRecord() {
-    S().calls.clear();
+    S().calls.Clear();
 }
 
 } // namespace LocalNotifications

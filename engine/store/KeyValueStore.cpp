@@ -1,5 +1,6 @@
 #include "engine/store/KeyValueStore.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cinttypes>
 #include <cstdio>
@@ -317,55 +318,107 @@ std::string ErrnoText(int err) {
 
 class FileStore : public MapStore {
 public:
-    explicit FileStore(std::string path) : path_(std::move(path)) { Load(); }
+    FileStore(std::string path, FileStoreOptions options) : path_(std::move(path)), options_(options) {
+        Load();
+        RemoveStaleTemps();
+    }
 
     void Flush() override {
-        if (!dirty_) return;
+        if (!dirty_ || unreadable_) return;
+        const auto now = std::chrono::steady_clock::now();
+        if (failures_ >= 2 && now < nextTry_) return;
         std::string why;
         if (WriteFile(why)) {
             dirty_ = false;
-        } else {
+            if (failures_ > 0) Log::Info("Key-value store: " + path_ + " is written again");
+            failures_ = 0;
+            lastFailure_.clear();
+            RemoveStaleTemps();
+            return;
+        }
+        // Once per reason: a store that cannot be written would otherwise log every frame.
+        if (why != lastFailure_)
             Log::Error("Key-value store: could not write " + path_ + ": " + why +
                        "; the changes are kept for the next write");
+        lastFailure_ = why;
+        if (++failures_ >= 2) {
+            retryDelay_ =
+                failures_ == 2 ? options_.retryDelay : std::min(retryDelay_ * 2, options_.maxRetryDelay);
+            nextTry_ = now + retryDelay_;
         }
     }
 
 private:
+    // Leaves the store empty, and marks it unreadable when the file exists but cannot be read, so
+    // that it is never written over.
     void Load() {
-        const int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+        // Non-blocking, so that a FIFO in the file's place cannot stall the start.
+        const int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
         if (fd < 0) {
             // No file, or a folder on the way is missing: nothing stored yet.
-            if (errno != ENOENT && errno != ENOTDIR)
-                Log::Error("Key-value store: could not read " + path_ + ": " + ErrnoText(errno) +
-                           "; starting empty");
+            if (errno != ENOENT && errno != ENOTDIR) Unreadable(ErrnoText(errno));
             return;
         }
         std::string text;
-        char buf[1 << 14];
-        bool readOk = true;
-        int readErr = 0;
-        for (;;) {
-            const ssize_t n = ::read(fd, buf, sizeof buf);
-            if (n > 0) {
-                text.append(buf, static_cast<size_t>(n));
-            } else if (n == 0) {
-                break;
-            } else if (errno != EINTR) {
-                readOk = false;
-                readErr = errno;
-                break;
-            }
-        }
+        std::string why = ReadBounded(fd, text);
         ::close(fd);
-        if (!readOk) {
-            Log::Error("Key-value store: could not read " + path_ + ": " + ErrnoText(readErr) +
-                       "; starting empty");
+        if (!why.empty()) {
+            Unreadable(why);
             return;
         }
-        std::string why;
         if (!Deserialize(text, entries_, why)) {
             entries_.clear();
             Log::Error("Key-value store: " + path_ + " is damaged (" + why + "); starting empty");
+        }
+    }
+
+    // The whole file into `text`, or why it cannot be had.
+    std::string ReadBounded(int fd, std::string& text) const {
+        struct stat st {};
+        if (::fstat(fd, &st) != 0) return ErrnoText(errno);
+        if (!S_ISREG(st.st_mode)) return "it is not a regular file";
+        if (static_cast<uint64_t>(st.st_size) > options_.maxFileBytes)
+            return "it is longer than " + std::to_string(options_.maxFileBytes) + " bytes";
+        text.reserve(static_cast<size_t>(st.st_size));
+        char buf[1 << 14];
+        for (;;) {
+            const ssize_t n = ::read(fd, buf, sizeof buf);
+            if (n > 0) {
+                // It may grow while being read.
+                if (text.size() + static_cast<size_t>(n) > options_.maxFileBytes)
+                    return "it is longer than " + std::to_string(options_.maxFileBytes) + " bytes";
+                text.append(buf, static_cast<size_t>(n));
+            } else if (n == 0) {
+                return {};
+            } else if (errno != EINTR) {
+                return ErrnoText(errno);
+            }
+        }
+    }
+
+    void Unreadable(const std::string& why) {
+        unreadable_ = true;
+        entries_.clear();
+        Log::Error("Key-value store: could not read " + path_ + ": " + why +
+                   "; it is left as it is and this run keeps its changes in memory only");
+    }
+
+    // Temporary files of this store (see WriteFile) that a killed write left behind.
+    void RemoveStaleTemps() const {
+        namespace fs = std::filesystem;
+        const fs::path target(path_);
+        const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+        const std::string prefix = target.filename().string() + std::string(kTempInfix);
+        std::error_code ec;
+        for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+            const std::string name = it->path().filename().string();
+            if (name.size() != prefix.size() + kTempRandomChars ||
+                name.compare(0, prefix.size(), prefix) != 0)
+                continue;
+            std::error_code typeError;
+            if (!it->is_regular_file(typeError)) continue;
+            std::error_code removeError;
+            fs::remove(it->path(), removeError);
         }
     }
 
@@ -389,7 +442,16 @@ private:
         return true;
     }
 
+    static constexpr std::string_view kTempInfix = ".tmp";
+    static constexpr size_t kTempRandomChars = 6; // mkstemp's XXXXXX
+
     std::string path_;
+    FileStoreOptions options_;
+    bool unreadable_ = false;
+    int failures_ = 0; // write failures in a row
+    std::string lastFailure_;
+    std::chrono::milliseconds retryDelay_{0};
+    std::chrono::steady_clock::time_point nextTry_{};
 };
 
 } // namespace
@@ -398,8 +460,8 @@ std::unique_ptr<KeyValueStore> MakeMemoryStore() {
     return std::make_unique<MapStore>();
 }
 
-std::unique_ptr<KeyValueStore> MakeFileStore(const std::string& path) {
-    return std::make_unique<FileStore>(path);
+std::unique_ptr<KeyValueStore> MakeFileStore(const std::string& path, FileStoreOptions options) {
+    return std::make_unique<FileStore>(path, options);
 }
 
 std::string DefaultStorePath() {

@@ -1,6 +1,8 @@
 #pragma once
 // The persistent key-value store: 32-bit ints, 32-bit floats and texts under text keys.
 // Reading a missing key (or one of another kind) without a default gives 0, 0.0f or "".
+#include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -29,8 +31,20 @@ public:
 
 // In memory only: for tests and throwaway runs.
 std::unique_ptr<KeyValueStore> MakeMemoryStore();
-// Kept in `path`; a missing file is an empty store, a damaged one is logged and replaced by an empty store.
-std::unique_ptr<KeyValueStore> MakeFileStore(const std::string& path);
+struct FileStoreOptions {
+    // A store file longer than this is left alone like an unreadable one.
+    std::size_t maxFileBytes = 64u << 20;
+    // After a write failed twice in a row, the next attempt waits this long, doubling up to
+    // `maxRetryDelay`; the first retry after a single failure is at once.
+    std::chrono::milliseconds retryDelay{1000};
+    std::chrono::milliseconds maxRetryDelay{30'000};
+};
+
+// Kept in `path`. A missing file is an empty store; a damaged one is logged and replaced by an
+// empty store. A file that exists but cannot be read (no permission, an I/O error, not a regular
+// file, longer than the bound) is logged once and never written over: the store runs from memory.
+// Temporary files a killed write left beside the file are removed at start and after each write.
+std::unique_ptr<KeyValueStore> MakeFileStore(const std::string& path, FileStoreOptions options = {});
 // The default file under the user's data folder ($XDG_DATA_HOME or ~/.local/share)/kelo/prefs.kv.
 std::string DefaultStorePath();
 

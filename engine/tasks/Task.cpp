@@ -7,32 +7,38 @@ namespace engine {
 namespace detail {
 
 namespace {
-FrameNode*& Head() {
-    static FrameNode* head = nullptr;
-    return head;
+// Frames started with no runtime running; never freed by a runtime.
+FrameList& ProcessFrames() {
+    static FrameList* list = new FrameList;
+    return *list;
 }
 } // namespace
 
 void LinkFrame(FrameNode* node) {
+    Runtime* rt = Runtime::CurrentOrNull();
+    FrameList* list = rt ? &rt->tasks().frames() : &ProcessFrames();
+    node->list = list;
     node->prev = nullptr;
-    node->next = Head();
-    if (Head()) Head()->prev = node;
-    Head() = node;
+    node->next = list->head;
+    if (list->head) list->head->prev = node;
+    list->head = node;
 }
 
 void UnlinkFrame(FrameNode* node) {
-    if (!node->handle) return;
+    if (!node->handle || !node->list) return;
+    FrameList* list = node->list;
     if (node->prev)
         node->prev->next = node->next;
-    else if (Head() == node)
-        Head() = node->next;
+    else if (list->head == node)
+        list->head = node->next;
     if (node->next) node->next->prev = node->prev;
     node->prev = node->next = nullptr;
+    node->list = nullptr;
     node->handle = {};
 }
 
-void DestroyAllFrames() {
-    while (FrameNode* n = Head()) {
+void FrameList::DestroyAll() {
+    while (FrameNode* n = head) {
         auto h = n->handle;
         UnlinkFrame(n);
         h.destroy();
@@ -79,9 +85,9 @@ FrameWait DelayFrame(int frames, CancellationToken token) {
                      std::move(token)};
 }
 FrameWait Delay(int milliseconds, CancellationToken token, WaitClock clock) {
-    return WaitForSeconds(milliseconds / 1000.0, std::move(token), clock);
+    return FrameWait{FrameWait::Kind::Seconds, 1, milliseconds / 1000.0, clock, {}, std::move(token)};
 }
-FrameWait WaitForSeconds(double seconds, CancellationToken token, WaitClock clock) {
+FrameWait DelaySeconds(float seconds, CancellationToken token, WaitClock clock) {
     return FrameWait{FrameWait::Kind::Seconds, 1, seconds, clock, {}, std::move(token)};
 }
 FrameWait WaitUntil(std::function<bool()> predicate, CancellationToken token) {
@@ -131,7 +137,7 @@ void TaskScheduler::Tick() {
     for (size_t i = 0; i < n; i++) {
         Entry e = waits_[i];
         bool due = false;
-        if (e.wait->token.IsCancellationRequested()) {
+        if (e.wait->token.IsCancellationRequested() || (e.wait->owner && !e.wait->owner->alive)) {
             e.wait->cancelled = true;
             due = true;
         } else if (t.frameCount >= e.dueFrame) {

@@ -11,21 +11,31 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/Object.h"
 #include "engine/tasks/Cancellation.h"
 
 namespace engine {
 
+class Component;
+
 namespace detail {
 
-// Every coroutine frame that is alive, so a runtime that goes away can free suspended ones.
+// Every coroutine frame that is alive, kept by the runtime that was current when it started, so a
+// runtime that goes away frees its own suspended frames and no other runtime's.
+struct FrameNode;
+struct FrameList {
+    FrameNode* head = nullptr;
+    ~FrameList() { DestroyAll(); }
+    void DestroyAll();
+};
 struct FrameNode {
     FrameNode* prev = nullptr;
     FrameNode* next = nullptr;
+    FrameList* list = nullptr;
     std::coroutine_handle<> handle;
 };
 void LinkFrame(FrameNode* node);
 void UnlinkFrame(FrameNode* node);
-void DestroyAllFrames();
 void ReportUnobserved(std::exception_ptr error);
 bool IsCancellation(std::exception_ptr error);
 
@@ -65,11 +75,54 @@ struct TaskStateBase {
 template <class T> struct TaskState : TaskStateBase { std::optional<T> value; };
 template <> struct TaskState<void> : TaskStateBase {};
 
+// Every wait of a task goes through this. A task bound to an owner ends as cancelled at the first
+// wait that finds the owner destroyed, so it never resumes into freed memory.
+template <class A> struct OwnerBoundAwait {
+    const LifeToken* owner; // null: not bound
+    A inner;
+    bool OwnerGone() const { return owner && !owner->alive; }
+    bool await_ready() {
+        if (OwnerGone()) return true;
+        if constexpr (requires { inner.owner = owner; })
+            inner.owner = owner; // lets the frame loop drop the wait as soon as the owner goes
+        return inner.await_ready();
+    }
+    template <class H> auto await_suspend(H h) { return inner.await_suspend(h); }
+    decltype(auto) await_resume() {
+        if (OwnerGone()) throw OperationCanceledException();
+        return inner.await_resume();
+    }
+};
+
+template <class A> decltype(auto) AwaiterOf(A&& a) {
+    if constexpr (requires { std::forward<A>(a).operator co_await(); })
+        return std::forward<A>(a).operator co_await();
+    else
+        return std::forward<A>(a);
+}
+
+// A lambda's closure is still incomplete inside its own body: test completeness first.
+template <class S>
+concept Complete = requires {
+    sizeof(S);
+};
+template <class S>
+concept OwnerType = Complete<S> && std::is_base_of_v<Component, S>;
+
 template <class T> struct PromiseBase {
     std::shared_ptr<TaskState<T>> state = std::make_shared<TaskState<T>>();
     FrameNode node;
+    // Set when the coroutine's first parameter is a component: the object of a member coroutine.
+    std::shared_ptr<LifeToken> owner;
     PromiseBase() = default;
+    template <class Self, class... Args>
+    requires OwnerType<std::remove_cvref_t<Self>>
+    explicit PromiseBase(Self& self, Args&...) : owner(self.Life()) {}
     ~PromiseBase() { UnlinkFrame(&node); }
+    template <class A> auto await_transform(A&& a) {
+        using Awaiter = decltype(AwaiterOf(std::forward<A>(a)));
+        return OwnerBoundAwait<Awaiter>{owner.get(), AwaiterOf(std::forward<A>(a))};
+    }
     std::suspend_never initial_suspend() noexcept { return {}; }
     struct FinalAwaiter {
         bool await_ready() noexcept { return false; }
@@ -120,6 +173,7 @@ template <class T = void> class Task;
 template <class T> class Task : public detail::TaskHandle<T> {
 public:
     struct promise_type : detail::PromiseBase<T> {
+        using detail::PromiseBase<T>::PromiseBase;
         Task get_return_object() { return detail::StartTask<Task>(*this); }
         template <class U> void return_value(U&& v) { this->state->value.emplace(std::forward<U>(v)); }
     };
@@ -152,6 +206,7 @@ public:
 template <> class Task<void> : public detail::TaskHandle<void> {
 public:
     struct promise_type : detail::PromiseBase<void> {
+        using detail::PromiseBase<void>::PromiseBase;
         Task get_return_object() { return detail::StartTask<Task>(*this); }
         void return_void() {}
     };
@@ -176,6 +231,7 @@ struct FrameWait {
     WaitClock clock = WaitClock::Scaled;
     std::function<bool()> predicate;
     CancellationToken token;
+    const LifeToken* owner = nullptr; // the owner of a bound task: the wait ends when it goes
     bool cancelled = false;
 
     bool await_ready() const noexcept { return token.IsCancellationRequested(); }
@@ -192,7 +248,8 @@ FrameWait Yield(CancellationToken token = {});
 FrameWait DelayFrame(int frames, CancellationToken token = {});
 // Milliseconds of scaled game time (or unscaled / real time by `clock`).
 FrameWait Delay(int milliseconds, CancellationToken token = {}, WaitClock clock = WaitClock::Scaled);
-FrameWait WaitForSeconds(double seconds, CancellationToken token = {}, WaitClock clock = WaitClock::Scaled);
+// The same in seconds (`WaitForSeconds` is the per-frame routines' instruction, not this).
+FrameWait DelaySeconds(float seconds, CancellationToken token = {}, WaitClock clock = WaitClock::Scaled);
 // Checked once a frame, from the next frame on.
 FrameWait WaitUntil(std::function<bool()> predicate, CancellationToken token = {});
 
@@ -218,8 +275,10 @@ public:
     void Add(FrameWait* wait, std::coroutine_handle<> h);
     void Tick();
     size_t pending() const { return waits_.size(); }
-    // Drops every wait without resuming (the runtime frees the frames).
+    // Drops every wait without resuming (the runtime frees the frames once its objects are gone).
     void Clear() { waits_.clear(); }
+    // The coroutine frames started while this runtime was current.
+    detail::FrameList& frames() { return frames_; }
 
 private:
     struct Entry {
@@ -230,6 +289,7 @@ private:
     };
     std::vector<Entry> waits_;
     std::vector<Entry> ready_;
+    detail::FrameList frames_;
 };
 
 } // namespace engine

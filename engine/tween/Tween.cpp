@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Errors.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 #include "engine/render/Material.h"
@@ -28,8 +29,8 @@ float Hop(float x) {
     return 4 * f * (1 - f);
 }
 
-void Report(const char* what, const std::exception& e) {
-    Log::Error(std::string("Exception in a tween ") + what + ": " + e.what());
+void Report(const char* what) {
+    ReportException(std::string("a tween ") + what);
 }
 
 } // namespace
@@ -175,8 +176,8 @@ public:
                 auto done = std::move(s.onComplete);
                 s.onComplete = nullptr;
                 if (done) done();
-            } catch (const std::exception& e) {
-                Report("callback", e);
+            } catch (...) {
+                Report("callback");
             }
         }
         // One at a time: a resumed coroutine may start or kill other tweens.
@@ -297,8 +298,8 @@ private:
             const bool backwards = s.loopType == LoopType::Yoyo && (static_cast<int64_t>(loop) & 1);
             Apply(s, Eased(s, backwards ? 1 - u : u));
             if (s.onUpdate) s.onUpdate();
-        } catch (const std::exception& e) {
-            Report("step", e);
+        } catch (...) {
+            Report("step");
             Finish(s, false);
         }
     }

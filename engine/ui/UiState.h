@@ -27,8 +27,8 @@ struct UiState final : FrameSystem {
         if (runtime) return;
         runtime = Runtime::CurrentOrNull();
         if (!runtime) return;
-        runtime->AddSystem(Phase::Input, this);
-        runtime->AddSystem(Phase::LateFrame, this);
+        runtime->AddSystem(Phase::Input, this, SystemOrder::EventSystem);
+        runtime->AddSystem(Phase::LateFrame, this, SystemOrder::EventSystem);
     }
     void Tick(Phase phase) override;
 

@@ -7,13 +7,11 @@
 #include <curl/curl.h>
 #include <fmt/format.h>
 
+#include "engine/core/Errors.h"
 #include "engine/core/Log.h"
 
 namespace engine {
 namespace {
-
-constexpr std::chrono::milliseconds kDefaultConnectTimeout = WebOptions{}.connectTimeout;
-constexpr std::chrono::milliseconds kDefaultTotalTimeout = WebOptions{}.totalTimeout;
 
 std::chrono::milliseconds OrDefault(std::chrono::milliseconds value, std::chrono::milliseconds fallback) {
     return value.count() > 0 ? value : fallback;
@@ -27,6 +25,10 @@ std::string Redact(std::string error, const std::string& url) {
     for (auto at = error.find(secret); at != std::string::npos; at = error.find(secret, at))
         error.replace(at, secret.size(), "...");
     return error;
+}
+
+std::string TooLarge(std::size_t bound) {
+    return fmt::format("the answer is larger than {} bytes", bound);
 }
 
 // Sets a flag for the duration of a scope; a callback that polls again is ignored.
@@ -49,8 +51,9 @@ private:
 
 WebRequest::WebRequest(std::string url, WebOptions options, WebCallback onDone)
     : url_(std::move(url)), options_(std::move(options)), onDone_(std::move(onDone)) {
-    options_.connectTimeout = OrDefault(options_.connectTimeout, kDefaultConnectTimeout);
-    options_.totalTimeout = OrDefault(options_.totalTimeout, kDefaultTotalTimeout);
+    options_.connectTimeout = OrDefault(options_.connectTimeout, WebOptions::kDefaultConnectTimeout);
+    options_.totalTimeout = OrDefault(options_.totalTimeout, WebOptions::kDefaultTotalTimeout);
+    if (options_.maxBodyBytes == 0) options_.maxBodyBytes = WebOptions::kDefaultMaxBodyBytes;
 }
 
 void WebRequest::Cancel() {
@@ -77,7 +80,9 @@ void WebClient::Finish(WebRequest& request, WebResult result, long status, std::
     // Moved out first: the callback may drop the last other handle to its own request.
     auto onDone = std::move(request.onDone_);
     request.onDone_ = nullptr;
-    if (onDone) onDone(request);
+    if (onDone)
+        GuardedCall(
+            "web callback", [&] { onDone(request); }, request.options_.label);
 }
 
 // ---- CurlWebClient ----
@@ -87,6 +92,7 @@ struct CurlWebClient::Impl {
         WebRequestPtr request;
         CURL* easy = nullptr;
         std::string body;
+        bool tooLarge = false;  // the answer passed the request's body bound
         std::string startError; // set when the transfer could not even be started
         char errorBuffer[CURL_ERROR_SIZE] = {};
     };
@@ -95,9 +101,19 @@ struct CurlWebClient::Impl {
     std::vector<std::unique_ptr<Transfer>> transfers;
     bool polling = false;
 
+    // Gets the answer after decompression, so the bound holds for what unpacking produces too.
+    // Returning short makes curl stop the transfer with a write error.
     static size_t Write(char* data, size_t size, size_t count, void* user) {
-        static_cast<Transfer*>(user)->body.append(data, size * count);
-        return size * count;
+        Transfer& t = *static_cast<Transfer*>(user);
+        const size_t n = size * count;
+        if (n > t.request->options().maxBodyBytes - t.body.size()) {
+            t.tooLarge = true;
+            t.body.clear();
+            t.body.shrink_to_fit();
+            return 0;
+        }
+        t.body.append(data, n);
+        return n;
     }
 
     void Drop(std::size_t index) {
@@ -111,10 +127,10 @@ struct CurlWebClient::Impl {
 
     std::string Configure(Transfer& t) {
         const WebRequest& r = *t.request;
-        const bool https = r.Url().rfind("https://", 0) == 0;
-        if (!https && r.Url().rfind("http://", 0) != 0) return "only http and https URLs are fetched";
+        const bool https = r.url().rfind("https://", 0) == 0;
+        if (!https && r.url().rfind("http://", 0) != 0) return "only http and https URLs are fetched";
         CURL* e = t.easy;
-        bool ok = curl_easy_setopt(e, CURLOPT_URL, r.Url().c_str()) == CURLE_OK;
+        bool ok = curl_easy_setopt(e, CURLOPT_URL, r.url().c_str()) == CURLE_OK;
         if (!ok) return "malformed URL";
         curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
         curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
@@ -126,8 +142,10 @@ struct CurlWebClient::Impl {
         curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
         curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
         curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "");
-        curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(r.Options().connectTimeout.count()));
-        curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, static_cast<long>(r.Options().totalTimeout.count()));
+        curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(r.options().connectTimeout.count()));
+        curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, static_cast<long>(r.options().totalTimeout.count()));
+        // An announced length past the bound fails before any byte is read.
+        curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(r.options().maxBodyBytes));
         curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &Impl::Write);
         curl_easy_setopt(e, CURLOPT_WRITEDATA, &t);
         curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t.errorBuffer);
@@ -208,7 +226,13 @@ void CurlWebClient::Poll() {
             Impl::Transfer& t = **it;
             long status = 0;
             curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
-            if (code != CURLE_OK) {
+            if (t.tooLarge || code == CURLE_FILESIZE_EXCEEDED) {
+                ended.push_back({t.request,
+                                 WebResult::ConnectionError,
+                                 status,
+                                 {},
+                                 TooLarge(t.request->options().maxBodyBytes)});
+            } else if (code != CURLE_OK) {
                 std::string error = t.errorBuffer[0] ? t.errorBuffer : curl_easy_strerror(code);
                 ended.push_back(
                     {t.request, WebResult::ConnectionError, status, std::move(t.body), std::move(error)});
@@ -291,9 +315,14 @@ void FakeWebClient::Poll() {
             ++it;
         }
     }
-    for (auto& p : due)
-        if (!p.request->IsCancelled())
+    for (auto& p : due) {
+        if (p.request->IsCancelled()) continue;
+        const std::size_t bound = p.request->options().maxBodyBytes;
+        if (p.response.result == WebResult::Success && p.response.body.size() > bound)
+            Finish(*p.request, WebResult::ConnectionError, p.response.status, {}, TooLarge(bound));
+        else
             Finish(*p.request, p.response.result, p.response.status, p.response.body, p.response.error);
+    }
 }
 
 int FakeWebClient::PendingCount() const {

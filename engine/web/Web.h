@@ -3,6 +3,7 @@
 // thread. A request's URL can hold a secret key, so it is never logged; failures are logged
 // with the label the caller gives.
 #include <chrono>
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
@@ -18,9 +19,18 @@ enum class WebResult {
 };
 
 struct WebOptions {
-    std::chrono::milliseconds connectTimeout{10'000};
-    std::chrono::milliseconds totalTimeout{30'000}; // non-positive values fall back to the defaults
-    std::string label;                              // names the request in log lines
+    static constexpr std::chrono::milliseconds kDefaultConnectTimeout{10'000};
+    static constexpr std::chrono::milliseconds kDefaultTotalTimeout{30'000};
+    // Level pages are tens of kilobytes; this leaves room for far larger sheets.
+    static constexpr std::size_t kDefaultMaxBodyBytes = 16u << 20;
+
+    // Non-positive time-outs fall back to the defaults.
+    std::chrono::milliseconds connectTimeout = kDefaultConnectTimeout;
+    std::chrono::milliseconds totalTimeout = kDefaultTotalTimeout;
+    // The most answer bytes kept, after any decompression; a longer answer ends the request with a
+    // ConnectionError. Zero falls back to the default.
+    std::size_t maxBodyBytes = kDefaultMaxBodyBytes;
+    std::string label; // names the request in log lines
 };
 
 class WebRequest;
@@ -34,19 +44,19 @@ public:
     WebRequest(const WebRequest&) = delete;
     WebRequest& operator=(const WebRequest&) = delete;
 
-    const std::string& Url() const { return url_; }
-    const WebOptions& Options() const { return options_; }
+    const std::string& url() const { return url_; }
+    const WebOptions& options() const { return options_; }
     bool IsPending() const { return !done_; }
     bool IsDone() const { return done_; }
     bool IsCancelled() const { return cancelled_; }
     // Valid once done.
-    WebResult Result() const { return result_; }
+    WebResult result() const { return result_; }
     bool Succeeded() const { return done_ && result_ == WebResult::Success; }
     // The HTTP status of the answer; 0 when there was none.
-    long Status() const { return status_; }
-    const std::string& Body() const { return body_; }
+    long status() const { return status_; }
+    const std::string& body() const { return body_; }
     // Why it failed, for logs (never holds the URL); empty on success.
-    const std::string& Error() const { return error_; }
+    const std::string& error() const { return error_; }
 
     // Stops a pending request: it ends at once as a cancelled ConnectionError and its callback
     // never runs. Harmless on a finished request.

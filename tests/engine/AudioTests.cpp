@@ -61,6 +61,7 @@ TEST_F(AudioTest, ShippedClipsLoadWithTheirLengths) {
 }
 
 TEST_F(AudioTest, MissingOrDamagedFileGivesNoClipAndLogsOnce) {
+    log.ExpectError("Audio: cannot read clip");
     const auto dir = std::filesystem::temp_directory_path() / ("kelo-audio-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     const std::string damaged = (dir / "damaged.wav").string();

@@ -233,6 +233,7 @@ struct Caller : Component {
 } // namespace
 
 TEST_F(CoreTest, DelayedCallsRunWhileInactiveAndCancelByName) {
+    log.ExpectError("couldn't be called");
     auto* o = Make("O");
     auto* c = o->AddComponent<Caller>();
     c->Invoke("Tick", 0.1f);
@@ -259,6 +260,77 @@ TEST_F(CoreTest, DelayedCallsRunWhileInactiveAndCancelByName) {
     runtime().Destroy(o);
     Frames(5);
     EXPECT_EQ(runtime().pendingInvokeCount(), 0u);
+}
+
+namespace {
+// Records the order its calls run in; "Cancel" cancels "B", "Again" schedules "A" at once.
+struct Sequencer : Component {
+    KELO_TYPE(Sequencer)
+    std::string ran;
+    void Awake() override {
+        for (const char* name : {"A", "B", "C"})
+            BindInvokable(name, [this, name] { ran += name; });
+        BindInvokable("Cancel", [this] {
+            ran += "x";
+            CancelInvoke("B");
+        });
+        BindInvokable("Again", [this] {
+            ran += "+";
+            Invoke("A", 0);
+        });
+    }
+};
+} // namespace
+
+// Calls due in one frame run soonest first, equal times in the order they were scheduled; what they
+// cancel does not run, and what they schedule waits for a later frame, however many are pending.
+TEST_F(CoreTest, DelayedCallsDueTogetherRunInOrderAndSeeEachOthersChanges) {
+    struct Case {
+        const char* what;
+        std::vector<std::pair<const char*, float>> calls; // name, delay
+        int frames;
+        const char* ran;
+    };
+    const Case cases[] = {
+        {"by time, then by scheduling", {{"C", 0.03f}, {"A", 0.01f}, {"B", 0.01f}}, 3, "ABC"},
+        {"all due in one frame", {{"C", 0.005f}, {"A", 0.001f}, {"B", 0.001f}}, 1, "ABC"},
+        {"a cancelled call does not run", {{"Cancel", 0.001f}, {"B", 0.002f}, {"C", 0.003f}}, 1, "xC"},
+        {"a call scheduled by a call waits a frame", {{"Again", 0}, {"B", 0}}, 1, "+B"},
+        {"and runs in the next", {{"Again", 0}, {"B", 0}}, 2, "+BA"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto* seq = Make("Sequencer")->AddComponent<Sequencer>();
+        // Many pending calls of another component that are not due must not disturb the order.
+        auto* bystander = Make("Bystander")->AddComponent<Caller>();
+        for (int i = 0; i < 200; i++)
+            bystander->Invoke("Tick", 100.0f + static_cast<float>(i));
+        for (const auto& [name, delay] : c.calls)
+            seq->Invoke(name, delay);
+        Frames(c.frames);
+        EXPECT_EQ(seq->ran, c.ran);
+        EXPECT_EQ(bystander->ticks, 0);
+        bystander->CancelInvoke();
+        runtime().Destroy(&seq->gameObject());
+        Frames(1);
+    }
+    EXPECT_EQ(runtime().pendingInvokeCount(), 0u);
+}
+
+// Repeating calls survive many cancelled neighbours; cancelled slots are reused.
+TEST_F(CoreTest, RepeatingDelayedCallsKeepTheirRhythmAmongCancelledOnes) {
+    auto* c = Make("O")->AddComponent<Caller>();
+    auto* other = Make("P")->AddComponent<Caller>();
+    c->InvokeRepeating("Tick", 0.0f, 1.0f / 30);
+    for (int frame = 0; frame < 60; frame++) {
+        for (int i = 0; i < 20; i++)
+            other->Invoke("Tick", 10.0f);
+        other->CancelInvoke("Tick");
+        Frames(1);
+    }
+    EXPECT_EQ(other->ticks, 0);
+    EXPECT_NEAR(c->ticks, 30, 1);
+    EXPECT_EQ(runtime().pendingInvokeCount(), 1u);
 }
 
 namespace {
@@ -417,6 +489,7 @@ TEST_F(CoreTest, LoadSceneNowInsideAFrameOrASceneBuildWaitsForTheEndOfTheFrame) 
 }
 
 TEST_F(CoreTest, ADestroyedTemplateReadsAsGone) {
+    log.ExpectError("The object you want to instantiate is null.");
     SceneObject* t =
         runtime().RegisterTemplate("T", [](SceneObject& root) { root.AddComponent<Recorder>(); });
     runtime().Destroy(t);

@@ -14,6 +14,7 @@
 
 #include "engine/core/Runtime.h"
 #include "engine/input/Input.h"
+#include "engine/render/BandWorkers.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Drawer.h"
 #include "engine/render/Material.h"
@@ -470,6 +471,53 @@ TEST_F(DrawerFlatFillTest, CornersOutOfReachAndDegenerateTrianglesFillNothing) {
     EXPECT_TRUE(RasterFits(nearBy));
 }
 
+// The drawer's own copy of a picture with per-pixel alpha gives exactly SDL's blended copy, plain or
+// faded, for every alpha and widths that leave a tail after whole groups of four.
+TEST(DrawerOwnCopy, LaysPixelsOverThePictureExactlyAsSdlsBlendedCopy) {
+    constexpr int kW = 263, kH = 256;
+    for (const int fade : {255, 254, 200, 128, 1}) {
+        SCOPED_TRACE(fade);
+        SDL_Surface* source = SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 32, SDL_PIXELFORMAT_ARGB8888);
+        SDL_Surface* bySdl = SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 32, SDL_PIXELFORMAT_ARGB8888);
+        ASSERT_TRUE(source && bySdl);
+        std::vector<uint32_t> ours(static_cast<size_t>(kW * kH));
+        uint32_t seed = 12345;
+        const auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
+        for (int y = 0; y < kH; y++) {
+            auto* s = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(source->pixels) + y * source->pitch);
+            auto* d = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(bySdl->pixels) + y * bySdl->pitch);
+            for (int x = 0; x < kW; x++) {
+                // Row y has alpha y in its first half (every alpha once); the rest is random, mostly
+                // clear or solid in runs as text is.
+                uint32_t alpha = x < kW / 2 ? static_cast<uint32_t>(y) : (next() >> 24);
+                if (x >= kW / 2 && (x / 8) % 3 == 0) alpha = (x / 8) % 2 ? 0 : 255;
+                s[x] = alpha << 24 | (next() & 0xFFFFFFu);
+                d[x] = ours[static_cast<size_t>(y * kW + x)] = 0xFF000000u | (next() & 0xFFFFFFu);
+            }
+        }
+        SDL_SetSurfaceBlendMode(source, SDL_BLENDMODE_BLEND);
+        SDL_SetSurfaceAlphaMod(source, static_cast<Uint8>(fade));
+        ASSERT_EQ(SDL_BlitSurface(source, nullptr, bySdl, nullptr), 0);
+        int different = 0;
+        for (int y = 0; y < kH; y++) {
+            uint32_t* row = ours.data() + y * kW;
+            const auto* s =
+                reinterpret_cast<const uint32_t*>(static_cast<uint8_t*>(source->pixels) + y * source->pitch);
+            if (fade == 255)
+                BlendSourceRow(row, s, kW);
+            else
+                BlendSourceRowFaded(row, s, kW, static_cast<uint8_t>(fade));
+            const auto* d =
+                reinterpret_cast<const uint32_t*>(static_cast<uint8_t*>(bySdl->pixels) + y * bySdl->pitch);
+            for (int x = 0; x < kW; x++)
+                if (row[x] != d[x]) different++;
+        }
+        EXPECT_EQ(different, 0);
+        SDL_FreeSurface(source);
+        SDL_FreeSurface(bySdl);
+    }
+}
+
 TEST_F(DrawerTest, ParticlesShowAtTheirPlacesWhileTheBurstLives) {
     SceneObject* o = Make("Burst");
     o->transform().SetPosition({0, 1, 0});
@@ -717,6 +765,7 @@ TEST_F(DrawerCanvasTest, ImmediateLabelsDrawOverTheCanvasesFromTheTopLeft) {
 // ---------------------------------------------------------------- pictures, frames, modes
 
 TEST_F(DrawerTest, ScreenshotsAreWrittenAsPngsOfThePictureSize) {
+    log.ExpectError("Drawer: cannot write the picture");
     CaptureLog capture;
     Shape("Box", MeshShape::Box, {0, 0, 0}, kRed);
     Draw();
@@ -832,3 +881,81 @@ TEST_F(DrawerTest, WindowModeShowsTheSamePicture) {
 }
 
 } // namespace
+
+// ---------------------------------------------------------------- the picture as a whole
+
+// A busy scene of opaque meshes (every shape, turned, overlapping, some cut by the picture's edges) under
+// a canvas of translucent panels, rounded buttons, captions and pictures. Its picture is compared with
+// the one the drawer made before its fills and world pass were rewritten: a change of any pixel fails.
+class DrawerReferenceTest : public DrawerCanvasTest {
+protected:
+    DrawerReferenceTest() {
+        Input::SetScreenSize(kWidth, kHeight);
+        drawer->Resize(kWidth, kHeight);
+        const MeshShape shapes[] = {MeshShape::Box, MeshShape::Cylinder, MeshShape::Sphere, MeshShape::Quad,
+                                    MeshShape::Leaf};
+        for (int i = 0; i < 120; i++) {
+            const int col = i % 10, row = i / 10;
+            Renderer* r = Shape(
+                "Shape", shapes[i % 5],
+                {-3.0f + 0.6f * static_cast<float>(col), -5.4f + 0.9f * static_cast<float>(row),
+                 static_cast<float>(i % 7) * 0.1f},
+                {0.3f + 0.1f * static_cast<float>(i % 7), 0.2f + 0.1f * static_cast<float>(i % 5), 0.6f, 1},
+                {0.8f, 0.8f, 0.8f});
+            r->transform().SetEulerAngles({-25.0f + static_cast<float>(i % 5) * 10,
+                                           static_cast<float>(i * 17 % 360), static_cast<float>(i % 3) * 15});
+        }
+        const auto sprite = Sprite::Load(std::string(KELO_SOURCE_ASSETS) + "/sprites/showcase_badge.png");
+        for (int i = 0; i < 4; i++) {
+            const float x = 40.0f + static_cast<float>(i % 2) * 520, y = 100.0f + static_cast<float>(i) * 400;
+            Solid("Panel", {x, y}, {480, 300}, {0.1f, 0.1f, 0.1f, 0.6f});
+            Image* button = Solid("Button", {x + 20, y + 20}, {440, 200}, {0.95f, 0.5f, 0.15f, 1});
+            button->SetShape(ImageShape::RoundedRectangle);
+            button->SetCornerRadius(40 + 10.0f * static_cast<float>(i));
+            auto* caption =
+                Element("Caption", {0, 0}, {440, 200}, &button->transform())->AddComponent<Text>();
+            caption->SetText("Button " + std::to_string(i + 1));
+            caption->SetFontSize(64);
+            caption->SetColor({1, 1, 1, 1});
+            Solid("Badge", {60.0f + static_cast<float>(i) * 240, 1700}, {180, 180}, {1, 1, 1, 1})
+                ->SetSprite(sprite);
+        }
+        Solid("Bar", {-100, 1850}, {1300, 40}, {0.2f, 0.8f, 0.3f, 1}); // cut by both sides
+    }
+
+    // FNV-1a over the picture's colour bytes, row by row.
+    uint64_t PictureHash() const {
+        const SDL_Surface* s = drawer->surface();
+        uint64_t h = 1469598103934665603ull;
+        for (int y = 0; y < s->h; y++) {
+            const auto* row =
+                reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch);
+            for (int x = 0; x < s->w; x++) {
+                const Uint32 p = row[x] & 0xffffffu;
+                for (int k = 0; k < 3; k++)
+                    h = (h ^ ((p >> (8 * k)) & 0xffu)) * 1099511628211ull;
+            }
+        }
+        return h;
+    }
+};
+
+TEST_F(DrawerReferenceTest, TheBusySceneDrawsTheReferencePictureFrameAfterFrame) {
+    constexpr uint64_t kReference = 12155064906536027268ull;
+    for (int helpers : {0, 1, 3}) {
+        SCOPED_TRACE(helpers);
+        drawer->SetBandThreads(helpers);
+        EXPECT_EQ(drawer->bandThreads(), helpers);
+        Draw();
+        EXPECT_EQ(PictureHash(), kReference) << "the same picture with any number of band threads";
+    }
+    drawer->SetBandThreads(BandWorkers::DefaultHelpers());
+    Draw();
+    const uint64_t first = PictureHash();
+    if (first != kReference) drawer->SavePNG(testing::TempDir() + "drawer_reference_actual.png");
+    EXPECT_EQ(first, kReference) << "picture written to " << testing::TempDir()
+                                 << "drawer_reference_actual.png";
+    EXPECT_GT(drawer->stats().triangles, 1000);
+    Draw();
+    EXPECT_EQ(PictureHash(), first) << "a steady frame draws the same picture again";
+}

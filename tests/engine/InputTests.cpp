@@ -113,6 +113,7 @@ TEST_F(InputTest, ScriptEventsAtTheStartShowInTheFirstFrame) {
 }
 
 TEST_F(InputTest, MissingScriptFileIsLoggedAndPlaysNothing) {
+    log.ExpectError("Cannot read the pointer script");
     EXPECT_EQ(PlayPointerScriptFile("/nonexistent/taps.txt"), nullptr);
     EXPECT_TRUE(log.Contains(LogLevel::Error, "/nonexistent/taps.txt"));
     EXPECT_EQ(PointerFrames(runtime(), 2), "--");

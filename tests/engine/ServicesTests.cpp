@@ -243,6 +243,7 @@ TEST_F(ServicesTest, EventsFileGetsOneJsonLinePerCallWithFrameAndTime) {
 }
 
 TEST_F(ServicesTest, EventsFileThatCannotBeOpenedIsLogged) {
+    log.ExpectError("Cannot open the events file");
     EXPECT_FALSE(Events::OpenFile("/nonexistent-dir/events.jsonl"));
     EXPECT_FALSE(Events::IsOpen());
     EXPECT_TRUE(log.Contains(LogLevel::Error, "/nonexistent-dir/events.jsonl"));

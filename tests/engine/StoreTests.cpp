@@ -14,6 +14,7 @@
 #include "engine/core/Log.h"
 #include "engine/store/KeyValueStore.h"
 #include "engine/store/Prefs.h"
+#include "support/RuntimeFixture.h"
 
 using namespace engine;
 namespace fs = std::filesystem;
@@ -23,6 +24,7 @@ namespace {
 // A fresh folder per test, removed afterwards.
 class StoreFileTest : public ::testing::Test {
 protected:
+    void TearDown() override { testing_support::FailOnUnexpectedErrors(log); }
     StoreFileTest() {
         std::string tmpl = (fs::temp_directory_path() / "kelo-store-XXXXXX").string();
         dir = fs::path(::mkdtemp(tmpl.data()));
@@ -224,6 +226,7 @@ TEST_F(StoreFileTest, WriteCreatesTheFolderAndLeavesNoTempFile) {
 }
 
 TEST_F(StoreFileTest, FailedWriteIsLoggedAndKeptForTheNextFlush) {
+    log.ExpectError("Key-value store: could not write");
     // The folder cannot be made: its name is taken by a plain file.
     const fs::path blocker = dir / "blocked";
     Write(blocker, "x");
@@ -242,6 +245,7 @@ TEST_F(StoreFileTest, FailedWriteIsLoggedAndKeptForTheNextFlush) {
 }
 
 TEST_F(StoreFileTest, FailedRenameRemovesItsTempFile) {
+    log.ExpectError("Key-value store: could not write");
     auto s = MakeFileStore(path);
     fs::create_directory(path); // rename cannot replace a folder with a file
     fs::create_directory(fs::path(path) / "inside");
@@ -255,6 +259,7 @@ TEST_F(StoreFileTest, FailedRenameRemovesItsTempFile) {
 }
 
 TEST_F(StoreFileTest, DamagedOrTruncatedFileIsLoggedAndReplacedByAnEmptyStore) {
+    log.ExpectError("Key-value store: ");
     std::string good;
     {
         auto s = MakeFileStore(path);

@@ -9,6 +9,7 @@
 #include "engine/core/Runtime.h"
 #include "engine/tasks/Routine.h"
 #include "engine/tasks/Task.h"
+#include "engine/tween/Tween.h"
 #include "support/RuntimeFixture.h"
 
 using namespace engine;
@@ -108,6 +109,7 @@ TEST_F(TaskTest, CancellationBoundToDestructionEndsTheWaitSilently) {
 }
 
 TEST_F(TaskTest, ForgottenFailureIsLoggedAndAwaitedFailureReachesTheAwaiter) {
+    log.ExpectError("Unobserved task failure");
     auto fails = []() -> Task<> {
         co_await Tasks::NextFrame();
         throw std::runtime_error("boom");
@@ -173,6 +175,7 @@ TEST_F(TaskTest, RoutinesStepOncePerFrameWithNestedAndRealTimeWaits) {
 }
 
 TEST_F(TaskTest, RoutinesStopOnDeactivationAndAreNotResumed) {
+    log.ExpectError("Coroutine couldn't be started");
     auto* o = Make("W");
     auto* w = o->AddComponent<Walker>();
     RoutineHandle h = w->StartCoroutine(w->Walk());
@@ -262,6 +265,7 @@ TEST_F(TaskTest, ATaskResultReadsTheSameForEveryAwaiter) {
 }
 
 TEST_F(TaskTest, AFailingWaitConditionIsLoggedAndTheFrameGoesOn) {
+    log.ExpectError("Exception in a wait condition");
     // Like a failure in a body: logged, the routine or task ends, other work keeps running.
     auto* w = Make("W")->AddComponent<Walker>();
     auto throwsUntil = [&]() -> Routine {
@@ -290,4 +294,103 @@ TEST_F(TaskTest, AFailingWaitConditionIsLoggedAndTheFrameGoesOn) {
                   std::count(w->steps.begin(), w->steps.end(), "past task wait"),
               0);
     EXPECT_EQ(runtime().routines().running(), 0u);
+}
+
+// ---------------------------------------------------------------- tasks bound to their owner
+
+namespace {
+// A member coroutine written the natural way, without handles: it must never resume into a freed
+// object, whatever it waits on.
+struct Flow : Component {
+    KELO_TYPE(Flow)
+    int hits = 0;
+    Task<> Wait(int kind, Transform* other, Task<> inner) {
+        switch (kind) {
+        case 0: // the first resumes in the frame that frees the object, the second finds it gone
+            co_await Tasks::NextFrame();
+            co_await Tasks::NextFrame();
+            break;
+        case 1:
+            co_await Tasks::Delay(100);
+            break;
+        case 2:
+            co_await Tasks::WaitUntil([] { return false; });
+            break;
+        case 3: // a tween on its own object (killed with it)
+            co_await Tweens::Move(transform(), {1, 0, 0}, 1.0f);
+            break;
+        case 4: // a tween on an object that stays
+            co_await Tweens::Move(*other, {1, 0, 0}, 0.2f);
+            break;
+        case 5:
+            co_await inner;
+            break;
+        case 6:
+            co_await Tasks::DelayFrame(3);
+            break;
+        }
+        hits++;
+    }
+};
+
+Task<> FreeWait(int& hits) {
+    co_await Tasks::NextFrame();
+    hits++;
+}
+} // namespace
+
+TEST_F(TaskTest, AMemberTaskEndsCancelledWhenItsOwnerDiesDuringAnyWait) {
+    const char* kinds[] = {"next frame", "delay", "wait until", "own tween", "other tween", "task", "frames"};
+    for (int kind = 0; kind < 7; kind++) {
+        SCOPED_TRACE(kinds[kind]);
+        auto* stays = Make("Stays");
+        auto* obj = Make("Flow");
+        auto* flow = obj->AddComponent<Flow>();
+        auto inner = [](int) -> Task<> { co_await Tasks::Delay(300); }(kind);
+        Task<> t = flow->Wait(kind, &stays->transform(), inner);
+        ASSERT_FALSE(t.IsCompleted());
+        Destroy(obj);
+        Frames(1); // the object is freed at the end of this frame
+        Frames(30);
+        EXPECT_TRUE(t.IsCanceled());
+        EXPECT_TRUE(inner.IsCompleted());
+        EXPECT_EQ(runtime().tasks().pending(), 0u);
+        Destroy(stays);
+        Frames(1);
+    }
+    EXPECT_EQ(log.Count(LogLevel::Error), 0);
+}
+
+TEST_F(TaskTest, AMemberTaskRunsOnWhileItsOwnerLivesAndFreeTasksAreNotBound) {
+    auto* flow = Make("Flow")->AddComponent<Flow>();
+    Task<> t = flow->Wait(1, nullptr, {});
+    Destroy(&flow->gameObject()); // a request: the object counts as alive until the frame ends
+    int freeHits = 0;
+    Task<> f = FreeWait(freeHits);
+    Frames(1);
+    EXPECT_TRUE(f.IsCompleted());
+    EXPECT_EQ(freeHits, 1);
+    Frames(10);
+    EXPECT_TRUE(t.IsCanceled());
+
+    auto* alive = Make("Flow")->AddComponent<Flow>();
+    Task<> done = alive->Wait(0, nullptr, {});
+    Frames(2);
+    EXPECT_TRUE(done.IsCompleted());
+    EXPECT_FALSE(done.IsFaulted());
+    EXPECT_EQ(alive->hits, 1);
+}
+
+TEST_F(TaskTest, DestroyingAnInnerRuntimeLeavesTheOuterOnesTasksAlone) {
+    int outerHits = 0, innerHits = 0;
+    Task<> outer = FreeWait(outerHits);
+    {
+        Runtime inner;
+        Task<> mine = FreeWait(innerHits);
+        (void)mine;
+    } // frees only the frames started under it
+    Frames(1);
+    EXPECT_TRUE(outer.IsCompleted());
+    EXPECT_EQ(outerHits, 1);
+    EXPECT_EQ(innerHits, 0);
 }

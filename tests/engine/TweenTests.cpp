@@ -67,7 +67,7 @@ TEST_F(TweenTest, ATweenMadeDuringAFrameEndsTogetherWithAWaitOfTheSameLength) {
     auto body = [&]() -> Task<> {
         co_await Tasks::NextFrame();
         Tweens::Scale(o->transform(), 2.0f, 0.25f).OnComplete([&] { tweenEnded = Time::frameCount(); });
-        co_await Tasks::WaitForSeconds(0.25);
+        co_await Tasks::DelaySeconds(0.25f);
         waitEnded = Time::frameCount();
     };
     body().Forget();

@@ -87,12 +87,12 @@ TEST_F(CurlClient, OutcomesOfEachKindOfAnswer) {
         const WebRequest& r = *requests[i];
         EXPECT_TRUE(r.IsDone());
         EXPECT_FALSE(r.IsCancelled());
-        EXPECT_EQ(r.Result(), cases[i].result);
-        EXPECT_EQ(r.Status(), cases[i].status);
+        EXPECT_EQ(r.result(), cases[i].result);
+        EXPECT_EQ(r.status(), cases[i].status);
         if (cases[i].result != WebResult::ConnectionError) {
-            EXPECT_EQ(r.Body(), cases[i].body);
+            EXPECT_EQ(r.body(), cases[i].body);
         }
-        EXPECT_EQ(r.Error().empty(), cases[i].result == WebResult::Success);
+        EXPECT_EQ(r.error().empty(), cases[i].result == WebResult::Success);
         EXPECT_EQ(calls[i], 1);
     }
     // More polls never call back again.
@@ -107,7 +107,7 @@ TEST_F(CurlClient, TimeOutEndsTheRequestInTime) {
     auto r = client.Get(server.Url("/slow"), Quick());
     ASSERT_TRUE(PollUntil(client, [&] { return r->IsDone(); }));
     EXPECT_LT(std::chrono::steady_clock::now() - start, 3s); // the server would answer after 5 s
-    EXPECT_EQ(r->Result(), WebResult::ConnectionError);
+    EXPECT_EQ(r->result(), WebResult::ConnectionError);
     EXPECT_EQ(server.RequestCount("/slow"), 1);
 }
 
@@ -125,7 +125,7 @@ TEST_F(CurlClient, FailuresAreLoggedByLabelNeverByUrl) {
     EXPECT_FALSE(log.Contains("SECRET-KEY"));
     EXPECT_FALSE(log.Contains("127.0.0.1:" + std::to_string(server.Port())));
     for (auto& r : requests)
-        EXPECT_EQ(r->Error().find("SECRET-KEY"), std::string::npos);
+        EXPECT_EQ(r->error().find("SECRET-KEY"), std::string::npos);
     EXPECT_EQ(log.Count(LogLevel::Error), 0);
 }
 
@@ -134,13 +134,13 @@ TEST_F(CurlClient, CancelledAndAbandonedRequestsAreSafe) {
     auto cancelled = client.Get(server.Url("/slow"), Quick(), [&](const WebRequest&) { cancelledCalls++; });
     client.Get(server.Url("/ok"), Quick(), [&](const WebRequest& r) {
         abandonedCalls++;
-        EXPECT_EQ(r.Result(), WebResult::Success); // the client kept the dropped request alive
+        EXPECT_EQ(r.result(), WebResult::Success); // the client kept the dropped request alive
     });
     client.Poll();
     cancelled->Cancel();
     EXPECT_TRUE(cancelled->IsDone());
     EXPECT_TRUE(cancelled->IsCancelled());
-    EXPECT_EQ(cancelled->Result(), WebResult::ConnectionError);
+    EXPECT_EQ(cancelled->result(), WebResult::ConnectionError);
     cancelled->Cancel(); // twice is harmless
     ASSERT_TRUE(PollUntil(client, [&] { return client.PendingCount() == 0; }));
     for (int i = 0; i < 20; ++i)
@@ -160,7 +160,7 @@ TEST_F(CurlClient, CallbacksMayStartAndCancelRequests) {
         client.Poll(); // a nested poll is ignored, not a crash
     });
     ASSERT_TRUE(PollUntil(client, [&] { return second && second->IsDone(); }));
-    EXPECT_EQ(second->Result(), WebResult::ProtocolError);
+    EXPECT_EQ(second->result(), WebResult::ProtocolError);
     EXPECT_EQ(victimCalls, 0);
 }
 
@@ -199,17 +199,17 @@ TEST(FakeWebClientTest, ScriptedAnswers) {
     fake.Poll();
     EXPECT_EQ(order, (std::vector<std::string>{"LevelUp", "Game", "Other"}));
     EXPECT_TRUE(up->Succeeded());
-    EXPECT_EQ(up->Body(), R"({"values":[]})");
-    EXPECT_EQ(game->Result(), WebResult::ConnectionError);
-    EXPECT_EQ(game->Error(), "offline");
-    EXPECT_EQ(other->Result(), WebResult::ConnectionError); // unscripted
+    EXPECT_EQ(up->body(), R"({"values":[]})");
+    EXPECT_EQ(game->result(), WebResult::ConnectionError);
+    EXPECT_EQ(game->error(), "offline");
+    EXPECT_EQ(other->result(), WebResult::ConnectionError); // unscripted
     EXPECT_TRUE(down->IsPending());
 
     fake.Poll();
     fake.Poll();
-    EXPECT_EQ(down->Result(), WebResult::ProtocolError);
-    EXPECT_EQ(down->Status(), 403);
-    EXPECT_EQ(down->Body(), "denied");
+    EXPECT_EQ(down->result(), WebResult::ProtocolError);
+    EXPECT_EQ(down->status(), 403);
+    EXPECT_EQ(down->body(), "denied");
 
     for (int i = 0; i < 50; ++i)
         fake.Poll();
@@ -242,7 +242,7 @@ TEST(WebActive, SwappingTheProcessClient) {
     EXPECT_EQ(&engine::Web::Active(), fake.get());
     auto r = engine::Web::Get("https://host/x");
     engine::Web::PollActive();
-    EXPECT_EQ(r->Body(), "body");
+    EXPECT_EQ(r->body(), "body");
 
     // A callback that swaps the client out while it is being polled.
     auto again =

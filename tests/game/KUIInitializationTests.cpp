@@ -24,6 +24,7 @@ class KUIInitializationTest : public testing_support::RuntimeTest {};
 } // namespace
 
 TEST_F(KUIInitializationTest, StartInitialisesTheListedScreensOnceInListOrderAndReportsAnEmptySlot) {
+    log.ExpectError("KUIInitialization: screen 1 is not set.");
     g_calls.clear();
     rt->BeginBatch();
     auto* win = Make("Win")->AddComponent<Recorder>();

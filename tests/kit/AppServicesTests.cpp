@@ -177,6 +177,7 @@ TEST_F(AppServicesTest, WithoutTheLoopOnlyDirectCallsLog) {
 // ---- RendererMaterialCollection
 
 TEST_F(AppServicesTest, AssignMaterialChecksItsIndex) {
+    log.ExpectError("RendererMaterialCollection: no material set");
     auto* renderer = Make("mesh")->AddComponent<engine::Renderer>();
     const auto red = engine::Material::Create("red"), blue = engine::Material::Create("blue");
     Kelo::RendererMaterialCollection sets{renderer, {{{red}}, {{blue, red}}}};

@@ -45,6 +45,7 @@ protected:
 };
 
 TEST_F(KGPUTest, AddingOneMeshTwiceMakesOneEntryWithTheFirstMaterial) {
+    log.ExpectError("KGPUController is not found in scene");
     engine::Renderer* a = Shape(MeshShape::Box, {0, 0, 0}, red);
     engine::Renderer* b = Shape(MeshShape::Box, {1, 0, 0}, green);
     KGPUControllerExtensions::KGpuAdd(*a);
@@ -64,6 +65,7 @@ TEST_F(KGPUTest, AddingOneMeshTwiceMakesOneEntryWithTheFirstMaterial) {
 }
 
 TEST_F(KGPUTest, RemovingForAMeshWithoutEntryOnlyMakesTheController) {
+    log.ExpectError("KGPUController is not found in scene");
     KGPUControllerExtensions::KGpuRemove(ball, Make("x")->transform());
     ASSERT_NE(KGPUController::Instance(), nullptr);
     EXPECT_TRUE(KGPUController::Instance()->meshDataList().empty());
@@ -111,6 +113,7 @@ TEST_F(KGPUTest, ASecondControllerDisablesNothing) {
 }
 
 TEST_F(KGPUTest, PosesFollowOnlyOnUpdateAndUseTheLocalScale) {
+    log.ExpectError("KGPUController is not found in scene");
     engine::SceneObject* parent = Make("parent");
     parent->transform().SetLocalScale({3, 3, 3});
     engine::SceneObject* a = Make("a", &parent->transform());
@@ -136,6 +139,7 @@ TEST_F(KGPUTest, PosesFollowOnlyOnUpdateAndUseTheLocalScale) {
 }
 
 TEST_F(KGPUTest, DestroyedTargetsAreSkippedAndDropped) {
+    log.ExpectError("KGPUController is not found in scene");
     engine::SceneObject* a = Make("a");
     engine::SceneObject* b = Make("b");
     b->transform().SetPosition({1, 0, 0});
@@ -152,6 +156,7 @@ TEST_F(KGPUTest, DestroyedTargetsAreSkippedAndDropped) {
 }
 
 TEST_F(KGPUTest, ManyCopiesGoInBatchesOfAtMost1023) {
+    log.ExpectError("DrawMeshInstanced: 1024 copies in one draw");
     std::vector<engine::Transform*> targets;
     for (int i = 0; i < 2100; i++)
         targets.push_back(&Make("copy")->transform());

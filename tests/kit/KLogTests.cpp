@@ -153,6 +153,7 @@ TEST_F(KLogTest, LogActionListenersAreRemovedByEqualityAndSkippedOnceTheirTarget
 }
 
 TEST_F(KLogTest, DebugHandlerWritesOnlyWhileDebugModeIsOn) {
+    log.ExpectErrors(); // the handler is asked to write error lines
     Kelo::DebugHandler::DebugMode = false;
     Kelo::DebugHandler::Log("quiet");
     Kelo::DebugHandler::Log("quiet", sender);

@@ -260,6 +260,7 @@ TEST_F(KUIScreenTest, WithoutAMarkerTheFirstActiveCanvasGetsOneAndTheNextShowFin
 }
 
 TEST_F(KUIScreenTest, AMarkerAddedToAnInactiveCanvasIsReusedRatherThanAddedAgain) {
+    log.ExpectError("KCanvasObject is not found in scene");
     // Decided: the marker on an inactive canvas never registers, so the lookup misses it (and says
     // so each time), but the copies still go under that canvas and it keeps a single marker.
     SceneObject* hidden = CanvasObject("Hidden", false);
@@ -274,6 +275,8 @@ TEST_F(KUIScreenTest, AMarkerAddedToAnInactiveCanvasIsReusedRatherThanAddedAgain
 }
 
 TEST_F(KUIScreenTest, WithNoCanvasAtAllKShowLogsAndShowsNothing) {
+    log.ExpectError("KCanvasObject is not found in scene");
+    log.ExpectError("KShow: the scene has no canvas");
     // Decided: the search has nowhere to put the copy.
     KUIObject* templ = Template();
     const size_t before = rt->objectCount();
@@ -295,6 +298,7 @@ TEST_F(KUIScreenTest, AGivenParentTakesTheCopyWithoutAnyCanvasSearch) {
 }
 
 TEST_F(KUIScreenTest, AScreenWithoutATransitionLogsAndIsOnlyActivatedAndDeactivated) {
+    log.ExpectError("has no transition; it is only");
     // Decided: a missing transition is reported, and the screen still appears and goes.
     rt->BeginBatch();
     SceneObject* obj = Make("Bare");

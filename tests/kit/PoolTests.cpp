@@ -55,6 +55,7 @@ protected:
 } // namespace
 
 TEST_F(PoolTest, FirstTakeMakesTheManagerAndTenInactiveCopiesAndHandsOutTheOldest) {
+    log.ExpectError("PoolManager is not found in scene.");
     Piece* first = PoolManagerExtensions::GetObject<Piece>(leaf);
 
     EXPECT_EQ(log.Lines(LogLevel::Error), std::vector<std::string>{kManagerMissing});
@@ -109,6 +110,7 @@ TEST_F(PoolTest, CopiesTakeTheTemplatesPoseAsTheirWorldPose) {
 }
 
 TEST_F(PoolTest, TheEleventhTakeMakesANewActiveCopyAndTheStockStaysEmpty) {
+    log.ExpectError("PoolManager is not found in scene.");
     TakeAll(10);
     ASSERT_TRUE(Pool("Leaf")->poolObjects.empty());
 
@@ -129,6 +131,7 @@ TEST_F(PoolTest, TheEleventhTakeMakesANewActiveCopyAndTheStockStaysEmpty) {
 }
 
 TEST_F(PoolTest, CapacityZeroGivesAnEmptyStockAndEveryTakeMakesACopy) {
+    log.ExpectError("PoolManager is not found in scene.");
     PoolManagerExtensions::CreatePool(leaf, 0);
     ASSERT_NE(Pool("Leaf"), nullptr);
     EXPECT_TRUE(Pool("Leaf")->poolObjects.empty());
@@ -141,6 +144,7 @@ TEST_F(PoolTest, CapacityZeroGivesAnEmptyStockAndEveryTakeMakesACopy) {
 }
 
 TEST_F(PoolTest, ASecondCreatePoolOfTheSameNameChangesNothing) {
+    log.ExpectError("PoolManager is not found in scene.");
     PoolManagerExtensions::CreatePool(leaf, 3);
     PoolManagerExtensions::CreatePool(leaf, 7);
     PoolManagerExtensions::CreatePool(leaf->GetComponent<Piece>(), 0);
@@ -151,6 +155,7 @@ TEST_F(PoolTest, ASecondCreatePoolOfTheSameNameChangesNothing) {
 }
 
 TEST_F(PoolTest, TemplatesOfTheSameNameShareOnePool) {
+    log.ExpectError("PoolManager is not found in scene.");
     PoolManagerExtensions::CreatePool(leaf, 2);
     SceneObject* namesake = rt->RegisterTemplate("Namesake", [](SceneObject&) {});
     namesake->SetName("Leaf");
@@ -161,6 +166,7 @@ TEST_F(PoolTest, TemplatesOfTheSameNameShareOnePool) {
 }
 
 TEST_F(PoolTest, HandingBackDestroysTheCopyAndTheNextTakeIsAnother) {
+    log.ExpectError("PoolManager is not found in scene.");
     Piece* taken = PoolManagerExtensions::GetObject<Piece>(leaf);
     taken->gameObject().SetActive(true);
     Ref<SceneObject> gone(&taken->gameObject());
@@ -178,6 +184,8 @@ TEST_F(PoolTest, HandingBackDestroysTheCopyAndTheNextTakeIsAnother) {
 }
 
 TEST_F(PoolTest, LookupsByAnUnknownNameSayPoolNotFound) {
+    log.ExpectError("Pool not found");
+    log.ExpectError("PoolManager is not found in scene.");
     PoolManagerExtensions::CreatePool(leaf, 2);
     SceneObject* outsider = Make("Outsider");
     SceneObject* parent = Make("Parent");
@@ -208,6 +216,7 @@ TEST_F(PoolTest, LookupsByAnUnknownNameSayPoolNotFound) {
 }
 
 TEST_F(PoolTest, ReturnToSpecificPoolPutsACopyBackOnceAtTheEnd) {
+    log.ExpectError("PoolManager is not found in scene.");
     PoolManagerExtensions::CreatePool(leaf, 2);
     SceneObject* stranger = Make("Stranger");
     PoolManagerExtensions::ReturnToSpecificPool(stranger, "Leaf");
@@ -224,6 +233,7 @@ TEST_F(PoolTest, ReturnToSpecificPoolPutsACopyBackOnceAtTheEnd) {
 }
 
 TEST_F(PoolTest, DelayedHandBackWaitsOnGameTimeAndIsDroppedWhenTheCopyDies) {
+    log.ExpectError("PoolManager is not found in scene.");
     Piece* a = PoolManagerExtensions::GetObject<Piece>(leaf);
     Piece* b = PoolManagerExtensions::GetObject<Piece>(leaf);
     Ref<SceneObject> ra(&a->gameObject()), rb(&b->gameObject());
@@ -317,6 +327,7 @@ TEST_F(ParticlePoolTest, ValidationTakesTheObjectsOwnEffectAndItsDuration) {
 }
 
 TEST_F(ParticlePoolTest, ATakenEffectPlaysAndIsHandedBackAfterItsDuration) {
+    log.ExpectError("PoolManager is not found in scene.");
     ParticlePoolObject* p = TakeAndShow();
     // The stock copies were made active, then switched off: their hand-back was cancelled.
     std::vector<Ref<SceneObject>> stock;
@@ -341,6 +352,7 @@ TEST_F(ParticlePoolTest, ATakenEffectPlaysAndIsHandedBackAfterItsDuration) {
 }
 
 TEST_F(ParticlePoolTest, AnEffectSwitchedOffEarlierIsNeitherStoppedNorHandedBack) {
+    log.ExpectError("PoolManager is not found in scene.");
     ParticlePoolObject* p = TakeAndShow();
     Ref<SceneObject> copy(&p->gameObject());
     Ref<engine::ParticleSystem> effect(p->particleItem);

@@ -17,6 +17,7 @@
 #include "engine/core/Culture.h"
 #include "engine/core/Log.h"
 #include "engine/store/Prefs.h"
+#include "support/RuntimeFixture.h"
 
 using engine::DateTime;
 using engine::LogLevel;
@@ -101,6 +102,7 @@ namespace {
 
 class SaveTest : public ::testing::Test {
 protected:
+    void TearDown() override { testing_support::FailOnUnexpectedErrors(log); }
     SaveTest() : store(engine::MakeMemoryStore()), outer(engine::Prefs::Bind(store.get())) {}
     ~SaveTest() override { engine::Prefs::Bind(outer); }
 

@@ -63,6 +63,17 @@ protected:
 
 // ---- one page fetch: each kind of answer, and that it ends exactly once
 
+// 30 KB describing a page of 6,001 rows by 6,001 columns.
+static std::string HugeGridAnswer() {
+    std::string text = R"({"values":[[0)";
+    for (int i = 1; i <= 6'000; i++)
+        text += "," + std::to_string(i);
+    text += "]";
+    for (int i = 0; i < 6'000; i++)
+        text += ",[]";
+    return text + "]}";
+}
+
 TEST_F(SheetConnectorTest, EveryKindOfAnswerEndsTheFetchExactlyOnce) {
     struct Case {
         const char* name;
@@ -82,6 +93,8 @@ TEST_F(SheetConnectorTest, EveryKindOfAnswerEndsTheFetchExactlyOnce) {
          "KELO: Sheet Load : The answer has no \"values\""},
         {"values not an array", LoopbackHttpServer::Ok(R"({"values": "a"})"),
          "KELO: Sheet Load : The answer has no \"values\""},
+        {"a page past the bounds", LoopbackHttpServer::Ok(HugeGridAnswer()),
+         "KELO: Sheet Load : The answer is too large"},
         {"time-out", LoopbackHttpServer::Delayed(5s, R"({"values": [["late"]]})"),
          "KELO: Sheet Load : Connection Error", false, R"({"requestTimeoutMs": 300})"},
     };
@@ -364,7 +377,8 @@ TEST_F(SheetConnectorTest, DestroyingTheManagerEndsItsLoad) {
     Frames(2);
     engine::Destroy(&manager->gameObject());
     ASSERT_TRUE(Finish(task, 2s));
-    EXPECT_FALSE(task.IsFaulted());
+    // A member task ends as cancelled with its owner, silently.
+    EXPECT_TRUE(task.IsCanceled());
 }
 
 // ---- the constants: dictionary and cells

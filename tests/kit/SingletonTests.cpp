@@ -197,6 +197,7 @@ TEST_F(SingletonTest, InstanceThatOutlivedTheReloadStaysAndTheNewCopyDestroysIts
 }
 
 TEST_F(SingletonTest, InstanceOnAnInactiveObjectIsFoundOnlyByTheCreatableLookup) {
+    log.ExpectError("is not found in scene.");
     SceneObject* holder = Make("Holder");
     holder->SetActive(false);
     holder->AddComponent<Solo>();
@@ -277,6 +278,7 @@ TEST_F(SingletonTest, OverrideWithoutTheBaseStepNeverRegistersAndItsCopiesLiveOn
 }
 
 TEST_F(SingletonTest, EachClosedTypeHasItsOwnRegistrationAndAFreshRuntimeStartsEmpty) {
+    log.ExpectError("is not found in scene.");
     Put<Solo>("S");
     EXPECT_NE(Solo::Instance(), nullptr);
     EXPECT_EQ(Other::Instance(), nullptr);

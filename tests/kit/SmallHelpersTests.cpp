@@ -181,8 +181,8 @@ TEST_F(HelpersTest, FadeEndsWhenItsGroupIsDestroyed) {
     Frames(5);
     runtime().Destroy(&group->gameObject());
     Frames(2);
-    EXPECT_TRUE(fade.IsCompleted());
-    EXPECT_FALSE(fade.IsFaulted());
+    // The fade is bound to its group: it ends as cancelled, silently.
+    EXPECT_TRUE(fade.IsCanceled());
     Frames(80);
 }
 

@@ -254,6 +254,7 @@ TEST_F(SoundTest, PlayMusicWithoutAClipRestartsOrSilencesTheCurrentTrack) {
 }
 
 TEST_F(SoundTest, PlaySoundMakesAClipLessManagerWhenThereIsNone) {
+    log.ExpectError("SoundManager is not found in scene.");
     SoundManagerExtensions::PlaySound(tap);
     EXPECT_EQ(log.Lines(LogLevel::Error), std::vector<std::string>{kManagerMissing});
     SoundManager* made = MonoSingleton<SoundManager>::Instance();
@@ -275,6 +276,7 @@ TEST_F(SoundTest, PlaySoundMakesAClipLessManagerWhenThereIsNone) {
 }
 
 TEST_F(SoundTest, TheButtonClickNeverMakesAManager) {
+    log.ExpectError("SoundManager is not found in scene.");
     SoundManagerExtensions::PlayButtonClickedSound(nullptr);
     EXPECT_EQ(log.Lines(LogLevel::Error), std::vector<std::string>{kManagerMissing});
     EXPECT_TRUE(rt->FindObjectsOfType<SoundManager>(true).empty());

@@ -96,6 +96,7 @@ TEST_F(TagPanelTest, TheControllerCollectsItsScreensInHierarchyOrderAndInitialis
 }
 
 TEST_F(TagPanelTest, OpenAndHideReachTheFirstScreenOfATagAndAnUnknownTagIsLoggedOnce) {
+    log.ExpectError("KELO : There is no panel with tag: Nope");
     rt->BeginBatch();
     SceneObject* top = Make("Canvas");
     auto* controller = top->AddComponent<UIController>();
@@ -173,13 +174,13 @@ TEST_F(TagPanelTest, APopupsClosingButtonWorksOnlyOnceItsShowHasEnded) {
 }
 
 TEST_F(TagPanelTest, AScreenDestroyedDuringItsWaitEndsItWithACancellation) {
-    // Initialised, the wait ends with the destruction; without Initialize the wait runs out first,
-    // and the rest of the show still never runs on the freed screen.
+    // Initialised or not, the show is bound to its screen: its wait ends with the destruction, and
+    // the rest of the show never runs on the freed screen.
     struct Case {
         bool initialised;
         int framesToEnd;
     };
-    for (const Case c : {Case{true, 2}, Case{false, 50}}) {
+    for (const Case c : {Case{true, 2}, Case{false, 2}}) {
         SCOPED_TRACE(c.initialised ? "initialised" : "not initialised");
         rt->BeginBatch();
         auto* panel = Screen<InGamePanel>("Panel", nullptr, "Panel", false);
@@ -356,6 +357,7 @@ TEST_F(TagPanelTest, TheWinPanelsContinueWorksOncePerShowThenReloadsAndOpensTheG
 }
 
 TEST_F(TagPanelTest, AWinPanelWithoutClipsTakesOnePressPerShowThoughItIsNeverAnimating) {
+    log.ExpectError("UIController is not found in scene");
     struct CountingWin : Kelo::WinPanel {
         int hides = 0;
         engine::Task<> Hide() override {
@@ -376,6 +378,7 @@ TEST_F(TagPanelTest, AWinPanelWithoutClipsTakesOnePressPerShowThoughItIsNeverAni
 }
 
 TEST_F(TagPanelTest, TheGoldFrameCountsToEachNewCountFromTheNumberShown) {
+    log.ExpectError("the \"Gold\" event carries no coin count");
     SaveController::SetMoney(20);
     auto* label = Make("Label")->AddComponent<engine::Text>();
     auto* frame = Make("Gold")->AddComponent<Kelo::GoldFrame>();

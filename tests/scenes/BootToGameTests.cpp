@@ -19,6 +19,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 #include "engine/services/Analytics.h"
+#include "support/RuntimeFixture.h"
 
 using engine::AudioEvent;
 using engine::LogLevel;
@@ -39,6 +40,7 @@ bool InOrder(const std::vector<std::string>& lines, const std::vector<std::strin
 // The real scenes in a headless runtime, from the boot scene on.
 class BootToGameTest : public ::testing::Test {
 protected:
+    void TearDown() override { testing_support::FailOnUnexpectedErrors(log); }
     BootToGameTest() {
         RegisterScenes(rt);
         rt.LoadSceneNow(scenes::kBootScene);

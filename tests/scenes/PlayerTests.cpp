@@ -14,6 +14,7 @@
 #include "engine/input/Input.h"
 #include "engine/services/Events.h"
 #include "engine/store/KeyValueStore.h"
+#include "support/RuntimeFixture.h"
 
 using namespace engine;
 using player::ParseOptions;
@@ -84,6 +85,8 @@ TEST(PlayerOptions, GoodCommandLines) {
              EXPECT_EQ(o.height, 1920);
          }},
         {{"--size", "1x1"}, [](const PlayerOptions& o) { EXPECT_EQ(o.width * o.height, 1); }},
+        {{"--fixed-dt", "0.0001"}, [](const PlayerOptions& o) { EXPECT_DOUBLE_EQ(o.fixedDt, 0.0001); }},
+        {{"--fixed-dt", "60"}, [](const PlayerOptions& o) { EXPECT_DOUBLE_EQ(o.fixedDt, 60.0); }},
         {{"--data-dir", "/tmp/d", "--script", "s.txt", "--screenshot", "shot.png", "--events", "ev.jsonl",
           "--log", "run.log", "--assets", "/a"},
          [](const PlayerOptions& o) {
@@ -128,20 +131,39 @@ TEST(PlayerOptions, BadCommandLinesAreRefusedWithAReason) {
         std::vector<std::string> args;
         const char* reason;
     } rows[] = {
-        {{"--frame", "5"}, "unknown option --frame"}, {{"--scene", "-1"}, "--scene wants"},
-        {{"extra"}, "unknown option extra"},          {{"--frames"}, "--frames needs a value"},
-        {{"--frames", "-1"}, "--frames wants"},       {{"--frames", "5x"}, "--frames wants"},
-        {{"--frames", "+5"}, "--frames wants"},       {{"--frames", "99999999999"}, "--frames wants"},
-        {{"--frames="}, "--frames needs a value"},    {{"--fixed-dt", "0"}, "--fixed-dt wants"},
-        {{"--fixed-dt", "-0.1"}, "--fixed-dt wants"}, {{"--fixed-dt", "inf"}, "--fixed-dt wants"},
-        {{"--fixed-dt", "nan"}, "--fixed-dt wants"},  {{"--fixed-dt", "fast"}, "--fixed-dt wants"},
-        {{"--size", "540"}, "--size wants"},          {{"--size", "0x960"}, "--size wants"},
-        {{"--size", "540x"}, "--size wants"},         {{"--size", "540x960x2"}, "--size wants"},
-        {{"--size", "-540x960"}, "--size wants"},     {{"--size", "99999x960"}, "--size wants"},
-        {{"--size", "540 x960"}, "--size wants"},     {{"--headless=yes"}, "--headless takes no value"},
-        {{"--script"}, "--script needs a value"},     {{"--data-dir", ""}, "--data-dir needs a value"},
-        {{"--level", "-1"}, "--level wants"},         {{"--level", "1e3"}, "--level wants"},
-        {{"--seed", "-5"}, "--seed wants"},           {{"--seed", "18446744073709551616"}, "--seed wants"},
+        {{"--frame", "5"}, "unknown option --frame"},
+        {{"--scene", "-1"}, "--scene wants"},
+        {{"extra"}, "unknown option extra"},
+        {{"--frames"}, "--frames needs a value"},
+        {{"--frames", "-1"}, "--frames wants"},
+        {{"--frames", "5x"}, "--frames wants"},
+        {{"--frames", "+5"}, "--frames wants"},
+        {{"--frames", "99999999999"}, "--frames wants"},
+        {{"--frames="}, "--frames needs a value"},
+        {{"--fixed-dt", "0"}, "--fixed-dt wants"},
+        {{"--fixed-dt", "-0.1"}, "--fixed-dt wants"},
+        {{"--fixed-dt", "inf"}, "--fixed-dt wants"},
+        {{"--fixed-dt", "nan"}, "--fixed-dt wants"},
+        {{"--fixed-dt", "fast"}, "--fixed-dt wants"},
+        // Frame times the clocks cannot hold: a float step of 0, an infinite game time.
+        {{"--fixed-dt", "1e-300"}, "--fixed-dt wants"},
+        {{"--fixed-dt", "1e300"}, "--fixed-dt wants"},
+        {{"--fixed-dt", "0.00009"}, "--fixed-dt wants"},
+        {{"--fixed-dt", "60.5"}, "--fixed-dt wants"},
+        {{"--size", "540"}, "--size wants"},
+        {{"--size", "0x960"}, "--size wants"},
+        {{"--size", "540x"}, "--size wants"},
+        {{"--size", "540x960x2"}, "--size wants"},
+        {{"--size", "-540x960"}, "--size wants"},
+        {{"--size", "99999x960"}, "--size wants"},
+        {{"--size", "540 x960"}, "--size wants"},
+        {{"--headless=yes"}, "--headless takes no value"},
+        {{"--script"}, "--script needs a value"},
+        {{"--data-dir", ""}, "--data-dir needs a value"},
+        {{"--level", "-1"}, "--level wants"},
+        {{"--level", "1e3"}, "--level wants"},
+        {{"--seed", "-5"}, "--seed wants"},
+        {{"--seed", "18446744073709551616"}, "--seed wants"},
         {{"--state"}, "--state needs a value"},
     };
     for (const auto& row : rows) {
@@ -171,6 +193,9 @@ TEST(PlayerMain, ExitCodes) {
         {{"--headless", "--frames", "nope"}, 2},
         {{"--bogus"}, 2},
         {{"--headless", "--frames", "3", "--data-dir", data, "--script", dir / "missing.txt"}, 1},
+        // A folder is no script (it used to read as an empty one).
+        {{"--headless", "--frames", "3", "--data-dir", data, "--script", data}, 1},
+        {{"--headless", "--frames", "3", "--fixed-dt", "1e-300"}, 2},
     };
     CaptureLog log;
     for (const auto& row : rows) {
@@ -229,6 +254,7 @@ struct Quitter : Component {
 
 class PlayerRun : public ::testing::Test {
 protected:
+    void TearDown() override { testing_support::FailOnUnexpectedErrors(log); }
     PlayerRun() : dir("run"), oldRoot(AssetRoot()) {
         Probe::calls = &calls;
         Probe::awakeFrame = -1;
@@ -311,6 +337,7 @@ TEST_F(PlayerRun, AStopRequestedByTheGameEndsTheRun) {
 }
 
 TEST_F(PlayerRun, NoScenesMeansTheRunCannotStart) {
+    log.ExpectError("Player: ");
     player::Player p(Headless(5), [](Runtime&) {});
     EXPECT_EQ(p.Run(), 1);
     EXPECT_TRUE(log.Contains(LogLevel::Error, "no scenes"));

@@ -191,6 +191,19 @@ void LoopbackHttpServer::Serve(int fd) {
     }
     if (response.delay.count() > 0 && !SleepUnlessStopping(response.delay)) return;
     if (response.closeWithoutAnswer) return;
+    if (!response.raw.empty()) {
+        if (!SendAll(fd, response.raw)) return;
+        const std::string piece(64 * 1024, 'x');
+        for (std::size_t left = response.fillBytes; left > 0;) {
+            const std::size_t n = std::min(left, piece.size());
+            if (!SendAll(fd, piece.substr(0, n))) return;
+            left -= n;
+            std::lock_guard lock(mutex_);
+            if (stopping_) return;
+        }
+        if (response.stall) SleepUnlessStopping(std::chrono::hours(1));
+        return;
+    }
 
     std::string out = "HTTP/1.1 " + std::to_string(response.status) + " " + Reason(response.status) + "\r\n";
     out += "Content-Type: " + response.contentType + "\r\n";

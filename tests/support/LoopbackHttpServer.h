@@ -4,6 +4,7 @@
 // (query ignored), then closes the connection.
 #include <chrono>
 #include <condition_variable>
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <mutex>
@@ -22,12 +23,25 @@ public:
         std::string contentType = "application/json";
         std::chrono::milliseconds delay{0}; // wait before answering (cut short when the server stops)
         bool closeWithoutAnswer = false;    // read the request, then hang up
+        // Misbehaving servers: when `raw` is set it is sent verbatim in place of the built
+        // answer, followed by `fillBytes` filler bytes ('x', in pieces); then, with `stall`, the
+        // connection stays open and silent until the server stops.
+        std::string raw{};
+        std::size_t fillBytes = 0;
+        bool stall = false;
     };
     static Response Ok(std::string body) { return {200, std::move(body)}; }
     static Response Status(int status, std::string body = {}) { return {status, std::move(body)}; }
     static Response Delayed(std::chrono::milliseconds delay, std::string body = {}) {
         Response r{200, std::move(body)};
         r.delay = delay;
+        return r;
+    }
+    static Response Raw(std::string bytes, std::size_t fillBytes = 0, bool stall = false) {
+        Response r;
+        r.raw = std::move(bytes);
+        r.fillBytes = fillBytes;
+        r.stall = stall;
         return r;
     }
     static Response HangUp() {

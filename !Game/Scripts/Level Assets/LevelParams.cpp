@@ -32,12 +32,15 @@ bool HoldsNoPiece(std::string_view cell) {
 }
 
 // Calls f for every token of text split at "-" (an empty text between two "-" is a token).
+// Cells are a few characters long: a plain scan beats a library search call per token.
 template <class F> void ForEachToken(std::string_view text, F&& f) {
     std::size_t start = 0;
     while (true) {
-        const std::size_t i = text.find('-', start);
-        f(text.substr(start, i == std::string_view::npos ? std::string_view::npos : i - start));
-        if (i == std::string_view::npos) return;
+        std::size_t i = start;
+        while (i < text.size() && text[i] != '-')
+            i++;
+        f(text.substr(start, i - start));
+        if (i == text.size()) return;
         start = i + 1;
     }
 }
@@ -49,6 +52,15 @@ std::vector<std::string_view> Split(std::string_view text) {
 }
 
 std::optional<int> WholeNumber(std::string_view text) {
+    // Plain digits, as the sheets hold them, without the general reader's allocations; it
+    // gives the same value for them.
+    if (!text.empty() && text.size() <= 9 &&
+        std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+        int value = 0;
+        for (char c : text)
+            value = value * 10 + (c - '0');
+        return value;
+    }
     try {
         return KeToInt(text);
     } catch (const Kelo::FormatError&) {
@@ -85,10 +97,13 @@ std::optional<int> LineCount(const KSData& row) {
 // runs for each colour in token order; false at the first token that is not a whole number.
 template <class Piece, class OnColor> bool ReadPiece(std::string_view cell, Piece& piece, OnColor&& onColor) {
     bool secret = false, couple = false;
+    std::size_t tokens = 0;
     ForEachToken(cell, [&](std::string_view t) {
         secret = secret || t == "S";
         couple = couple || t == "C";
+        tokens++;
     });
+    piece.Colors.reserve(tokens);
     // "S" wins; a "C" beside it is then read as a colour and fails.
     const std::string_view mark = secret ? "S" : (couple ? "C" : "");
     piece.isSecret = secret;

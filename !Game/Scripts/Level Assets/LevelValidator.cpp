@@ -1,6 +1,6 @@
 #include "Scripts/Level Assets/LevelValidator.h"
 
-#include <set>
+#include <algorithm>
 #include <utility>
 
 #include <fmt/format.h>
@@ -8,9 +8,19 @@
 
 namespace {
 
-void CheckStage(const LevelData::StageData& stage, const std::string& where, const LevelLimits& limits,
-                std::vector<std::string>& problems) {
-    auto problem = [&](const std::string& text) { problems.push_back(where + ": " + text); };
+// Sorted, without repeats: the few colours of a stage, without a tree node per colour.
+std::vector<int> SortedUnique(std::vector<int> values) {
+    std::sort(values.begin(), values.end());
+    values.erase(std::unique(values.begin(), values.end()), values.end());
+    return values;
+}
+
+// `level` and `stage` count from 1; the place text is made only when there is a problem.
+void CheckStage(const LevelData::StageData& stage, std::size_t level, std::size_t stageNumber,
+                const LevelLimits& limits, std::vector<std::string>& problems) {
+    auto problem = [&](const std::string& text) {
+        problems.push_back(fmt::format("Level {} stage {}: {}", level, stageNumber, text));
+    };
 
     if (static_cast<int>(stage.bottleLines.size()) > limits.maxBucketLines)
         problem(fmt::format("{} bucket lines, the table has {}", stage.bottleLines.size(),
@@ -19,13 +29,14 @@ void CheckStage(const LevelData::StageData& stage, const std::string& where, con
         problem(fmt::format("{} box lines, the table has {}", stage.boxLines.size(), limits.maxBoxLines));
 
     // The box colours decide the stage's palette: ids 1..m without a gap.
-    std::set<int> boxColors;
+    std::vector<int> boxColors;
     std::size_t boxCount = 0;
     for (const auto& line : stage.boxLines)
         for (const auto& box : line.Datas) {
             boxCount++;
-            boxColors.insert(box.Colors.begin(), box.Colors.end());
+            boxColors.insert(boxColors.end(), box.Colors.begin(), box.Colors.end());
         }
+    boxColors = SortedUnique(std::move(boxColors));
     if (boxCount == 0) problem("no boxes, so the stage can never end");
     const int m = static_cast<int>(boxColors.size());
     const bool contiguous = boxColors.empty() || (*boxColors.begin() == 1 && *boxColors.rbegin() == m);
@@ -36,10 +47,11 @@ void CheckStage(const LevelData::StageData& stage, const std::string& where, con
 
     // levelColors must list exactly the box colours (id - 1), each once.
     {
-        std::set<int> expected;
+        std::vector<int> expected;
+        expected.reserve(boxColors.size());
         for (int c : boxColors)
-            expected.insert(c - 1);
-        std::set<int> listed(stage.levelColors.begin(), stage.levelColors.end());
+            expected.push_back(c - 1);
+        const std::vector<int> listed = SortedUnique(stage.levelColors);
         if (listed.size() != stage.levelColors.size() || listed != expected)
             problem(fmt::format("levelColors [{}] do not list the box colours minus one once each",
                                 fmt::join(stage.levelColors, ", ")));
@@ -104,11 +116,12 @@ void CheckStage(const LevelData::StageData& stage, const std::string& where, con
         }
     }
 
-    std::set<int> colors;
+    std::vector<int> colors;
     for (const auto& [c, n] : supply)
-        colors.insert(c);
+        colors.push_back(c);
     for (const auto& [c, n] : demand)
-        colors.insert(c);
+        colors.push_back(c);
+    colors = SortedUnique(std::move(colors));
     for (int c : colors) {
         const long have = get(supply, c);
         const long need = get(demand, c);
@@ -130,7 +143,7 @@ std::vector<std::string> ValidateLevels(const std::vector<LevelData>& levels, co
             problems.push_back(fmt::format("{}: {} stages, the scene has {} tables", level, stages.size(),
                                            limits.maxStages));
         for (std::size_t s = 0; s < stages.size(); s++)
-            CheckStage(stages[s], fmt::format("{} stage {}", level, s + 1), limits, problems);
+            CheckStage(stages[s], l + 1, s + 1, limits, problems);
     }
     return problems;
 }

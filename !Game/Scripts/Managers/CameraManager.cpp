@@ -68,11 +68,11 @@ engine::Task<> CameraManager::StageChangedRoutine(int stageIndex) {
     else
         engine::Log::Error("CameraManager: no target for stage " + std::to_string(stageIndex));
 
-    co_await engine::Tasks::WaitForSeconds(kBuildDelay, token);
+    co_await engine::Tasks::DelaySeconds(kBuildDelay, token);
     if (!self) co_return;
     if (LevelManager* level = LevelManager::Instance()) level->CreateLevel().Forget();
 
-    co_await engine::Tasks::WaitForSeconds(kSecondClearDelay, token);
+    co_await engine::Tasks::DelaySeconds(kSecondClearDelay, token);
     if (!self) co_return;
     LevelManager* level = LevelManager::Instance();
     if (level && level->CurrentStage() - 1 >= 0)

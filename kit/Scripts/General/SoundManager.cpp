@@ -83,7 +83,7 @@ void SoundManager::PlaySound(engine::AudioClipPtr clip, float volume, int pitchR
 engine::Task<> SoundManager::ReturnWhenDone(engine::Ref<SoundManager> manager,
                                             engine::Ref<engine::AudioSource> source, double seconds,
                                             engine::CancellationToken token) {
-    co_await engine::Tasks::WaitForSeconds(seconds, token);
+    co_await engine::Tasks::DelaySeconds(static_cast<float>(seconds), token);
     if (SoundManager* m = manager.Get())
         if (source) m->_audioSources.push_back(source);
 }

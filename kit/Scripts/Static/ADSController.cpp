@@ -31,6 +31,6 @@ engine::Task<> ADSController::AutoInterstitial(engine::Ref<ADSController> self,
                                                engine::CancellationToken token) {
     while (self) {
         ShowInterstitial();
-        co_await engine::Tasks::WaitForSeconds(self->autoInterstitialLoopDelay, token);
+        co_await engine::Tasks::DelaySeconds(self->autoInterstitialLoopDelay, token);
     }
 }

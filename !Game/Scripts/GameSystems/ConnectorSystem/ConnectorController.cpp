@@ -129,7 +129,7 @@ engine::Task<> ConnectorController::AddContainer(engine::Ref<ContainerObject> co
                                        kPunchVibrato, kPunchElasticity);
     });
 
-    co_await engine::Tasks::WaitForSeconds(kAnnounceDelay);
+    co_await engine::Tasks::DelaySeconds(kAnnounceDelay);
     if (!self) co_return;
 
     if (ContainerObject* landed = containerObject.Get()) landed->SetIsAnimating(false);
@@ -196,7 +196,7 @@ void ConnectorController::Move(ContainerObject* containerObject, int currentInde
 engine::Task<> ConnectorController::AddAnimatingObject(int index, float time) {
     engine::Ref<ConnectorController> self(this);
     animatingObjects[index]++;
-    co_await engine::Tasks::WaitForSeconds(time);
+    co_await engine::Tasks::DelaySeconds(time);
     if (!self) co_return;
     if (--animatingObjects[index] < 0) animatingObjects[index] = 0;
 }

@@ -52,7 +52,7 @@ engine::Task<> ContainerController::ObjectClicked(engine::Ref<ContainerObject> c
         co_return;
     }
     connector->AddContainer(containerObject).Forget();
-    co_await engine::Tasks::WaitForSeconds(0.1);
+    co_await engine::Tasks::DelaySeconds(0.1);
     if (!self || !line) co_return;
     line->RemoveContainer(containerObject.Get());
 }

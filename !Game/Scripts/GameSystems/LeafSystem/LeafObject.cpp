@@ -79,7 +79,7 @@ engine::Task<> LeafObject::SetNormalLeaf() {
     SetShown(mainLeaf, true);
     if (engine::Renderer* cover = secretLeafMaterial.Get())
         co_await DissolveCover(*cover, gameObject()).Await(token);
-    co_await engine::Tasks::WaitForSeconds(kCoverGoneWait, token);
+    co_await engine::Tasks::DelaySeconds(kCoverGoneWait, token);
     SetShown(secretLeafMaterial, false);
 }
 
@@ -96,13 +96,13 @@ engine::Task<> LeafObject::SetNormalAndAnimate() {
         }
         if (engine::Renderer* cover = downSecretLeafMaterial.Get())
             co_await DissolveCover(*cover, gameObject()).Await(token);
-        co_await engine::Tasks::WaitForSeconds(kOpenAfterDissolve, token);
+        co_await engine::Tasks::DelaySeconds(kOpenAfterDissolve, token);
         SetShown(mainAnimatorObject, false);
         SetShown(mainLeaf, true);
         co_return;
     }
     Trigger(mainAnimator, "Open");
-    co_await engine::Tasks::WaitForSeconds(kOpenWait, token);
+    co_await engine::Tasks::DelaySeconds(kOpenWait, token);
     SetShown(mainLeaf, true);
     SetShown(mainAnimatorObject, false);
 }

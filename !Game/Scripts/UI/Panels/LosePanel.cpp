@@ -37,7 +37,7 @@ engine::Task<> LosePanel::Show() {
 }
 
 engine::Task<> LosePanel::DelayedShow(engine::Ref<LosePanel> self) {
-    co_await engine::Tasks::WaitForSeconds(kShowDelay, engine::GetCancellationTokenOnDestroy(*this));
+    co_await engine::Tasks::DelaySeconds(kShowDelay, engine::GetCancellationTokenOnDestroy(*this));
     if (!self) co_return;
     co_await KUIObject::Show();
 }

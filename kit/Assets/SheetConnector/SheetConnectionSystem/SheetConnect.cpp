@@ -236,27 +236,33 @@ engine::Routine SheetConnect::GetDataOnThePage(std::string pageName, std::shared
 }
 
 void SheetConnect::ReadAnswer(const engine::WebRequest& request, Page& page) {
-    if (request.Result() == engine::WebResult::ConnectionError) {
+    if (request.result() == engine::WebResult::ConnectionError) {
         engine::Log::Error("KELO: Sheet Load : Connection Error");
         return;
     }
-    if (request.Result() == engine::WebResult::ProtocolError) {
+    if (request.result() == engine::WebResult::ProtocolError) {
         engine::Log::Error("KELO: Sheet Load : Protocol Error");
         return;
     }
     engine::Log::Info("KELO: Sheet Load : Connection Success");
 
-    const engine::JsonNode root = engine::JsonNode::Parse(request.Body());
-    if (!root.Exists()) {
+    // The page first, within its bounds: an answer past them changes nothing.
+    std::string why;
+    switch (FillPageFromText(page, request.body(), &why)) {
+    case PageFault::None:
+        break;
+    case PageFault::NotJson:
         engine::Log::Error("KELO: Sheet Load : The answer is not JSON; the page stays empty");
         return;
-    }
-    if (!root["values"].IsArray()) {
+    case PageFault::NoValues:
         engine::Log::Error("KELO: Sheet Load : The answer has no \"values\"; the page stays empty");
         return;
+    case PageFault::TooLarge:
+        engine::Log::Error("KELO: Sheet Load : The answer is too large (" + why + "); the page stays empty");
+        return;
     }
+    const engine::JsonNode root = engine::JsonNode::Parse(request.body());
     SetData(root);
-    FillPageFromValues(page, root);
 
     SheetConnectorManager* manager = SheetConnectorManager::Instance();
     if (manager && manager->useConstant) BuildDictionary(*manager, root["values"]);

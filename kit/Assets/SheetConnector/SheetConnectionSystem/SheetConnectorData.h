@@ -1,6 +1,7 @@
 #pragma once
 // The spreadsheet connector's settings asset and the records of a fetched page.
 #include <chrono>
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -59,6 +60,28 @@ struct Data {
     std::vector<std::string> values;
 };
 
-// Fills page.columns and page.rows from a response root whose "values" array holds the page's
-// rows. False, leaving the page empty, when the root has no "values" array (a failed page).
-bool FillPageFromValues(Page& page, const engine::JsonNode& root);
+// What one page may hold. An answer of a few kilobytes can describe a huge grid (one long first
+// row over thousands of empty rows), so the transposed view is bounded as well as what was sent.
+struct PageBounds {
+    std::size_t rows = 100'000;
+    std::size_t columns = 2'000;       // cells in any row
+    std::size_t cells = 1'000'000;     // cells sent, and separately entries of the transposed view
+    std::size_t textBytes = 16u << 20; // bytes of all cell texts
+};
+
+enum class PageFault {
+    None,
+    NotJson,  // the text is not JSON (or nests deeper than JsonNode::kMaxDepth)
+    NoValues, // the root is no object with a "values" array
+    TooLarge, // past a bound of PageBounds
+};
+
+// Fills page.columns and page.rows from a response text whose root object's "values" array holds
+// the page's rows, reading the text once, straight into the rows. On a fault the page is left
+// empty and `why` (when given) tells what was wrong.
+PageFault FillPageFromText(Page& page, std::string_view text, std::string* why = nullptr,
+                           const PageBounds& bounds = {});
+
+// The same from a parsed root. False, leaving the page empty, when the root has no "values" array
+// or the page is past the bounds (a failed page).
+bool FillPageFromValues(Page& page, const engine::JsonNode& root, const PageBounds& bounds = {});

@@ -21,7 +21,7 @@ engine::Task<> ClipScreenBase::Animate(bool show) {
     if (engine::Animation* clips = animationComponent.Get()) {
         clips->SetClip(show ? showAnimation : hideAnimation);
         clips->Play();
-        co_await engine::Tasks::WaitForSeconds(show ? showDuration : hideDuration, cancellationToken);
+        co_await engine::Tasks::DelaySeconds(show ? showDuration : hideDuration, cancellationToken);
         // Before Initialize the token never ends; a destroyed screen stops here all the same.
         if (!self) throw engine::OperationCanceledException();
     }

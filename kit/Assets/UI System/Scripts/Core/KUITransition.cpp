@@ -33,15 +33,15 @@ engine::Task<> KUITransition::Animate(bool show) {
             engine::Log::Error("KUITransition on " + name() + " has no animation component.");
         }
         // The set duration, whatever the clip's length.
-        co_await engine::Tasks::WaitForSeconds(show ? animationComponentShowDuration
-                                                    : animationComponentHideDuration);
+        co_await engine::Tasks::DelaySeconds(show ? animationComponentShowDuration
+                                                  : animationComponentHideDuration);
         break;
     case KUIAnimationType::Animator:
         if (engine::Animator* machine = animator.Get())
             machine->SetTrigger(show ? showTrigger : hideTrigger);
         else
             engine::Log::Error("KUITransition on " + name() + " has no animator.");
-        co_await engine::Tasks::WaitForSeconds(show ? animatorShowDuration : animatorHideDuration);
+        co_await engine::Tasks::DelaySeconds(show ? animatorShowDuration : animatorHideDuration);
         break;
     case KUIAnimationType::Fade: {
         engine::CanvasGroup& group = FadeGroup();

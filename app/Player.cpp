@@ -147,6 +147,10 @@ bool Player::OpenWindow() {
         return false;
     }
     sdlStarted_ = true;
+    // The picture is drawn in software and copied to the window surface: without this SDL would load
+    // an OpenGL stack just to show that surface. SDL_FRAMEBUFFER_ACCELERATION in the environment
+    // still wins over a hint set here.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     window_ = SDL_CreateWindow("Kelo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options_.width,
                                options_.height, SDL_WINDOW_RESIZABLE);
     if (!window_) {
