@@ -16,6 +16,8 @@
 #include "Scripts/GameSystems/ContainerSystem/ContainerLine.h"
 #include "Scripts/GameSystems/ContainerSystem/ContainerObject.h"
 #include "Scripts/GameSystems/LeafSystem/LeafObject.h"
+#include "Scripts/General/SoundManager.h"
+#include "Scripts/Managers/ClickManager.h"
 #include "Scripts/Managers/LevelManager.h"
 #include "Scripts/Managers/StageManager.h"
 #include "Scripts/Managers/TaskManager.h"
@@ -65,6 +67,9 @@ protected:
         levelObj->SetActive(true);
 
         stages = Make("StageManager")->AddComponent<StageManager>();
+        // What the level end and the play-on call on: the sound of the end, the taps let through.
+        Make("SoundManager")->AddComponent<SoundManager>();
+        Make("ClickManager")->AddComponent<ClickManager>();
         tm = Make("TaskManager")->AddComponent<TaskManager>();
 
         auto* table = Make("Table");

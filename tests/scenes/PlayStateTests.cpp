@@ -13,6 +13,7 @@
 #include "PlayerOptions.h"
 #include "engine/core/Log.h"
 #include "engine/store/KeyValueStore.h"
+#include "support/RuntimeFixture.h"
 
 namespace fs = std::filesystem;
 
@@ -31,6 +32,7 @@ protected:
         fs::create_directories(dir);
     }
     ~PlayState() override { fs::remove_all(dir); }
+    void TearDown() override { testing_support::FailOnUnexpectedErrors(log); }
 
     // A headless run from level index `level` with `script`; gives the state file's text.
     std::string Run(int level, uint64_t seed, const std::string& script, int frames, const std::string& tag) {

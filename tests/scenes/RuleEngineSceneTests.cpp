@@ -25,6 +25,7 @@
 #include "engine/core/Runtime.h"
 #include "engine/render/Camera.h"
 #include "engine/services/Analytics.h"
+#include "support/RuntimeFixture.h"
 
 namespace {
 
@@ -72,6 +73,7 @@ LevelData::StageData MakeStage(const StageSpec& spec) {
 class RuleEngineSceneTest : public ::testing::Test {
 protected:
     RuleEngineSceneTest() { RegisterScenes(rt); }
+    void TearDown() override { testing_support::FailOnUnexpectedErrors(log); }
 
     // The game scene on these stages (level index 1, past the first level's tutorial), stepped
     // until stage 0 is at rest.

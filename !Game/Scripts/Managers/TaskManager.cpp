@@ -1,6 +1,7 @@
 #include "Scripts/Managers/TaskManager.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 
 #include "Scripts/GameSystems/BucketSystem/BucketController.h"
@@ -137,6 +138,18 @@ bool FullAndLeaving(const ContainerObject& box) {
 engine::Task<> AllOf(std::vector<engine::Task<>>& tasks) {
     for (auto& t : tasks)
         co_await t;
+}
+
+// Colour sets as bits (colour ids are small; an id outside 0..63 counts as no colour).
+uint64_t ColorBit(int color) {
+    return color >= 0 && color < 64 ? uint64_t{1} << color : 0;
+}
+
+uint64_t ColorsOf(const BucketObject& bucket) {
+    uint64_t colors = 0;
+    for (const auto& leaf : bucket.Leaves)
+        if (leaf) colors |= ColorBit(leaf->Color());
+    return colors;
 }
 
 bool OwnActive(const engine::Component* c) {
@@ -371,9 +384,7 @@ bool TaskManager::IsLose() const {
         if (!front) continue;
         if (front->_isTasking || front->IsMoving()) return false;
         if (front->Leaves.empty()) return false;
-        std::vector<int> offer;
-        for (const auto& leaf : front->Leaves)
-            if (leaf) offer.push_back(leaf->Color());
+        const uint64_t offer = ColorsOf(*front);
 
         for (const auto& boxLine : bottom->lines) {
             if (!OwnActive(boxLine.Get())) continue;
@@ -389,9 +400,7 @@ bool TaskManager::IsLose() const {
             const ContainerObject* box = connector->objects[j].Get();
             if (!box) continue;
             if (IsBusy(*box) || FullAndLeaving(*box)) return false;
-            if (box->LeafCount() <= kFullBox - 1 &&
-                std::find(offer.begin(), offer.end(), box->assignedColor) != offer.end())
-                return false;
+            if (box->LeafCount() <= kFullBox - 1 && (offer & ColorBit(box->assignedColor))) return false;
         }
     }
 
@@ -411,20 +420,15 @@ bool TaskManager::IsLose() const {
     }
     engine::Log::Info("16");
 
-    std::vector<int> wanted, offered;
+    uint64_t wanted = 0, offered = 0;
     for (const auto& slot : connector->objects)
         if (const ContainerObject* box = slot.Get(); box && box->LeafCount() < kFullBox)
-            wanted.push_back(box->assignedColor);
-    for (const auto& bucketLine : top->bucketLines) {
-        if (!bucketLine) continue;
-        if (const BucketObject* front = bucketLine->bucketObjects[0].Get())
-            for (const auto& leaf : front->Leaves)
-                if (leaf) offered.push_back(leaf->Color());
-    }
+            wanted |= ColorBit(box->assignedColor);
+    for (const auto& bucketLine : top->bucketLines)
+        if (bucketLine)
+            if (const BucketObject* front = bucketLine->bucketObjects[0].Get()) offered |= ColorsOf(*front);
     engine::Log::Info("17");
-    for (int colour : wanted)
-        if (std::find(offered.begin(), offered.end(), colour) != offered.end()) return false;
-    return true;
+    return (wanted & offered) == 0;
 }
 
 bool TaskManager::CanEnd() const {
