@@ -33,16 +33,16 @@ using Colors = std::vector<int>;
 
 // A stage from its bucket lines (each a queue of buckets, front first) and box lines (each a queue
 // of boxes, front first; "C" marks a couple's left half).
-struct StageSpec {
+struct StagePlan {
     std::vector<std::vector<Colors>> buckets;
     std::vector<std::vector<Colors>> boxes;
     std::vector<std::vector<bool>> couples = {};
 };
 
-LevelData::StageData MakeStage(const StageSpec& spec) {
+LevelData::StageData MakeStage(const StagePlan& plan) {
     LevelData::StageData s;
     int maxColor = 1;
-    for (const auto& line : spec.buckets) {
+    for (const auto& line : plan.buckets) {
         BucketLineData l;
         for (const auto& colors : line) {
             BucketObjectData b;
@@ -53,14 +53,14 @@ LevelData::StageData MakeStage(const StageSpec& spec) {
         }
         s.bottleLines.push_back(l);
     }
-    for (size_t i = 0; i < spec.boxes.size(); i++) {
+    for (size_t i = 0; i < plan.boxes.size(); i++) {
         ContainerLineData l;
-        for (size_t k = 0; k < spec.boxes[i].size(); k++) {
+        for (size_t k = 0; k < plan.boxes[i].size(); k++) {
             ContainerObjectData b;
-            b.Colors = spec.boxes[i][k];
+            b.Colors = plan.boxes[i][k];
             for (int c : b.Colors)
                 maxColor = std::max(maxColor, c);
-            b.isCouple = i < spec.couples.size() && k < spec.couples[i].size() && spec.couples[i][k];
+            b.isCouple = i < plan.couples.size() && k < plan.couples[i].size() && plan.couples[i][k];
             l.Datas.push_back(b);
         }
         s.boxLines.push_back(l);
@@ -77,7 +77,7 @@ protected:
 
     // The game scene on these stages (level index 1, past the first level's tutorial), stepped
     // until stage 0 is at rest.
-    void Load(const std::vector<StageSpec>& stages) {
+    void Load(const std::vector<StagePlan>& stages) {
         SaveController::SetLevel(1);
         levels.levels.assign(3, LevelData{}); // index 1 is not the last, so a win moves on to 2
         for (auto& l : levels.levels)
@@ -156,7 +156,7 @@ TEST_F(RuleEngineSceneTest, TheBoxWithMostLeavesIsServedFirstAndTiesGoToTheLower
     for (const Row& row : rows) {
         SCOPED_TRACE(std::to_string(row.a) + " and " + std::to_string(row.b) + " leaves");
         // Colour 3's front bucket hides colour 1 until the box of colour 3 takes its leaf.
-        StageSpec stage;
+        StagePlan stage;
         stage.buckets = {{{3}, Colors(static_cast<size_t>(6 - std::max(row.a, row.b)), 1)}};
         stage.boxes = {{Colors(static_cast<size_t>(row.a), 1)},
                        {Colors(static_cast<size_t>(row.b), 1)},
@@ -177,7 +177,7 @@ TEST_F(RuleEngineSceneTest, TheBoxWithMostLeavesIsServedFirstAndTiesGoToTheLower
 // A box that needs four takes the two leaves the first front bucket has, and asks again only once
 // that bucket has handed them over; the second front bucket gives the other two.
 TEST_F(RuleEngineSceneTest, APartialFillAsksAgainAfterTheFirstHandOver) {
-    StageSpec stage;
+    StagePlan stage;
     stage.buckets = {{{1, 1}}, {{1, 1, 1}}};
     stage.boxes = {{{1, 1}}};
     Load({stage});
@@ -207,7 +207,7 @@ TEST_F(RuleEngineSceneTest, APartialFillAsksAgainAfterTheFirstHandOver) {
 // The play-on's pass may take from buckets behind the front (not from secret ones); the passes
 // after it take from the front only.
 TEST_F(RuleEngineSceneTest, OnlyThePlayOnPassTakesFromRearBuckets) {
-    StageSpec stage;
+    StagePlan stage;
     stage.buckets = {{{2, 2}, {1, 1, 1}, {1, 1, 1}}};
     stage.boxes = {{{1, 1, 1}}, {{1, 1, 1}}, {{2, 2, 2, 2}}};
     Load({stage});
@@ -229,7 +229,7 @@ TEST_F(RuleEngineSceneTest, OnlyThePlayOnPassTakesFromRearBuckets) {
 // A full couple half waits for its partner; when the partner is full too, both go out and free
 // both slots.
 TEST_F(RuleEngineSceneTest, ACoupleGoesOutWhenBothHalvesAreFull) {
-    StageSpec stage;
+    StagePlan stage;
     stage.buckets = {{{1}}, {{3}, {2}}};
     stage.boxes = {{{1, 1, 1, 1, 1}}, {{2, 2, 2, 2, 2}}, {{3, 3, 3, 3, 3}}};
     stage.couples = {{true}};
@@ -251,10 +251,10 @@ TEST_F(RuleEngineSceneTest, ACoupleGoesOutWhenBothHalvesAreFull) {
 // Decided fault: a loss keeps the stage it happened in, so the play-on resumes that stage as it
 // stood, and winning it wins the level (not a replay of stage 1 counted as stage 0).
 TEST_F(RuleEngineSceneTest, APlayOnAfterLosingTheSecondStageWinsTheLevel) {
-    StageSpec first;
+    StagePlan first;
     first.buckets = {{{1, 1, 1}}};
     first.boxes = {{{1, 1, 1}}};
-    StageSpec second;
+    StagePlan second;
     second.buckets = {{{2}, {1, 1, 1, 1}}};
     const Colors five1(5, 1);
     second.boxes = {{five1, five1}, {five1, five1}, {Colors(5, 2)}};
@@ -290,7 +290,7 @@ TEST_F(RuleEngineSceneTest, APlayOnAfterLosingTheSecondStageWinsTheLevel) {
 // Decided fault: a hard move (after a play-on pass emptied a rear bucket) that ends while a restart
 // waits for the board to rest neither revives play nor reports a play-on.
 TEST_F(RuleEngineSceneTest, AHardMoveEndingDuringARestartRevivesNothing) {
-    StageSpec stage;
+    StagePlan stage;
     stage.buckets = {{{2, 2}, {1, 1, 1}}};
     stage.boxes = {{{1, 1, 1}}, {{2, 2, 2, 2}}};
     Load({stage});
