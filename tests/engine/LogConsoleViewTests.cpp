@@ -93,6 +93,7 @@ TEST_F(LogConsoleViewTest, TheLastLinesShowOldestFirstWithTheirTagsAsColoursAndT
     Log::Info("first");
     Log::Info("<color=red>Red</color> and plain");
     Log::Warning("careful");
+    log.ExpectError("broken");
     Log::Error("broken <color=#00FF00>green</color>\nsecond line");
     Frames(1);
     EXPECT_EQ(Shown(*view, 0), (std::vector<Piece>{{"Red", kRed}, {" and plain", view->infoColor}}));

@@ -322,6 +322,7 @@ TEST_F(BoxLifeTest, AColourOutsideThePaletteIsRefusedAndBoundsChecked) {
     bad.stages.push_back(BoxStage({{BoxRecord({1}), BoxRecord({2, 9})}}, 2));
     EXPECT_FALSE(ValidateLevels({bad}).empty());
 
+    log.ExpectError("colour id 9 is outside the stage palette");
     Build({BoxStage({{BoxRecord({1}), BoxRecord({1, 9})}}, 1)});
     ContainerObject* b = box(0, 1);
     ASSERT_NE(b, nullptr);

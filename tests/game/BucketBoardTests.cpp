@@ -258,7 +258,8 @@ TEST_F(BucketBoardTest, AnEmptiedRearBucketIsDroppedAndTheLineClosesUp) {
 }
 
 // A bucket destroyed while it moves or spins ends its step: the counters come back to rest and the
-// caller that awaits the spin goes on (and so says its leaves were handed over).
+// caller that awaits the spin goes on (and so says its leaves were handed over). The move is bound
+// to the bucket and ends as cancelled; the line awaiting it takes that as the end of its part.
 TEST_F(BucketBoardTest, ABucketDestroyedMidStepCompletesIt) {
     Build({BucketStage({{BucketRecord({1, 1, 1}), BucketRecord({2}), BucketRecord({3})}})});
     BucketObject* front = bucket(0, 0);
@@ -278,7 +279,7 @@ TEST_F(BucketBoardTest, ABucketDestroyedMidStepCompletesIt) {
     EXPECT_TRUE(spin.IsCompleted());
     EXPECT_FALSE(spin.IsFaulted());
     EXPECT_TRUE(move.IsCompleted());
-    EXPECT_FALSE(move.IsFaulted());
+    EXPECT_TRUE(move.IsCanceled());
     EXPECT_FALSE(tm->IsAnyTasking());
     EXPECT_EQ(log.Count(engine::LogLevel::Error), 0);
 

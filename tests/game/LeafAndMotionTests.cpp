@@ -44,6 +44,7 @@ TEST_F(LeafTest, ColourComesFromTheStagePaletteOnBothMeshes) {
     LeafObject* odd = Leaf(1);
     const auto before = odd->meshRenderer->sharedMaterial();
     log.Clear();
+    log.ExpectError("colour id 7 is outside the stage palette");
     odd->Init(7);
     EXPECT_EQ(odd->meshRenderer->sharedMaterial(), before);
     EXPECT_EQ(log.Count(engine::LogLevel::Error), 1);

@@ -31,7 +31,9 @@ protected:
         AddServices();
     }
     void AddServices() {
-        auto* sound = Make("SoundManager")->AddComponent<SoundManager>();
+        // The board's sound manager (a second one would destroy itself) gets the button click.
+        SoundManager* sound = SoundManager::Instance();
+        ASSERT_NE(sound, nullptr);
         sound->buttonClick = engine::AudioClip::Create("Click", 0.1f);
         coins = Make("Coins")->AddComponent<CoinManager>();
         rt->RegisterScene(1, "Game", [this] { loads++; });

@@ -171,6 +171,8 @@ TEST_F(TutorialTest, MissingFirstPiecesAreLoggedAndSkipped) {
          {Case{2, false, "TutorialManager: stage 0 has no front bucket in bucket line 0", true},
           Case{1, true, "TutorialManager: stage 0 has no front box in box line 1", true},
           Case{0, true, "TutorialManager: stage 0 has no front box in box line 0", false}}) {
+        // The pieces are missing on purpose (with no box line, both box lines are named).
+        log.ExpectError("TutorialManager: stage 0 has no front");
         SCOPED_TRACE(c.error);
         SetUpFresh();
         log.Clear();

@@ -149,6 +149,8 @@ TEST_F(KitSampleTest, EachPressOfRFiresTwoPooledEffectsOnceWhateverHowLongItIsHe
         pooled->particleItem = ps;
         pooled->duration = 1;
     });
+    // No manager in the scene: the first pool creation's lookup names it before making one.
+    log.ExpectError("PoolManager is not found in scene");
     auto* demo = Make("Demo")->AddComponent<KeloPoolDemo>();
     demo->particlePoolObject = templ->GetComponent<ParticlePoolObject>();
     Frames(1);
@@ -187,6 +189,9 @@ TEST_F(KitSampleTest, EachPressOfRFiresTwoPooledEffectsOnceWhateverHowLongItIsHe
 TEST_F(KitSampleTest, TheSheetDemoBeforeAnyLoadLogsTheMissingColumnAndCellAndKeepsNoList) {
     auto* connector = Make("Connector")->AddComponent<SheetConnectorManager>();
     connector->settingsData = std::make_shared<SheetConnectorData>();
+    // Nothing loaded: the column and its cell are missing.
+    log.ExpectError("!!There is no collum with this name");
+    log.ExpectError("!!There is no data");
     auto* demo = Make("Demo")->AddComponent<SheetDemo>();
     ASSERT_TRUE(demo->l.has_value());
     Frames(1);
@@ -202,6 +207,7 @@ TEST_F(KitSampleTest, TheSheetDemoBeforeAnyLoadLogsTheMissingColumnAndCellAndKee
 }
 
 TEST_F(KitSampleTest, TheSheetDemoWithoutAConnectorLogsAndDoesNothing) {
+    log.ExpectError("SheetConnectorManager is not found in scene");
     auto* demo = Make("Demo")->AddComponent<SheetDemo>();
     Frames(1);
     demo->Load();

@@ -1,5 +1,6 @@
 #include "Scripts/GameSystems/BucketSystem/BucketLine.h"
 
+#include <coroutine>
 #include <vector>
 
 #include "Scripts/GameSystems/BucketSystem/BucketController.h"
@@ -20,6 +21,18 @@ constexpr engine::Vector3 kRaisedScale{1.1f, 1.1f, 1.1f};
 constexpr float kHopHeight = 0.2f;
 constexpr float kHopHalf = 0.1f;
 constexpr float kShrinkDuration = 0.2f;
+
+// Awaits a bucket's move however it ends: a bucket destroyed mid-move ends its move as cancelled,
+// which ends only that bucket's part of the line's move. Other failures still reach the line.
+struct MoveEnded {
+    engine::Task<> move;
+    bool await_ready() const { return move.IsCompleted(); }
+    void await_suspend(std::coroutine_handle<> h) { move.await_suspend(h); }
+    void await_resume() {
+        if (!move.IsCanceled()) return move.await_resume();
+        move.state()->observed = true;
+    }
+};
 
 engine::Transform* Body(BucketObject& bucket) {
     return bucket.transform().childCount() > 0 ? bucket.transform().GetChild(0) : nullptr;
@@ -151,7 +164,6 @@ engine::Task<> BucketLine::LeaveFront(engine::Ref<BucketObject> leaving) {
 }
 
 engine::Task<> BucketLine::MoveBuckets(bool isHard) {
-    const engine::Ref<BucketLine> self(this);
     engine::SceneObject& line = gameObject();
     TaskManagerExtensions::AddTask(&line);
 
@@ -176,8 +188,11 @@ engine::Task<> BucketLine::MoveBuckets(bool isHard) {
         }
         if (b) moves.push_back(b->Move(SlotPosition(j), j));
     }
-    co_await engine::Tasks::WhenAll(std::move(moves));
-    if (!self) co_return;
+    for (engine::Task<>& move : moves) {
+        // Named first: GCC 12 destroys a temporary in a co_await operand twice.
+        MoveEnded ended{std::move(move)};
+        co_await ended;
+    }
 
     if (BucketController* c = _bucketController.Get())
         if (_lineIndex < static_cast<int>(c->FrontedObjects.size()))
@@ -188,7 +203,7 @@ engine::Task<> BucketLine::MoveBuckets(bool isHard) {
     } else {
         KSignalBus::Fire(OnTopLineMovedSignal{});
     }
-    if (self) _alreadyRemovingObject = false;
+    _alreadyRemovingObject = false;
 }
 
 void BucketLine::Clear() {

@@ -88,19 +88,16 @@ void BucketObject::Unhidden() {
 }
 
 engine::Task<> BucketObject::Move(engine::Vector3 position, int /*i*/) {
-    const engine::Ref<BucketObject> self(this);
     TaskManagerExtensions::AddTask(&gameObject());
     openSteps_++;
     isMoving_ = true;
     engine::Tweens::Kill(transform());
     const engine::Tween move =
         engine::Tweens::Move(transform(), position, kMoveSpeed).SetSpeedBased().SetEase(engine::Ease::Linear);
-    // A destroyed bucket ends its move here as well (its counter went with OnDestroy), so the line
-    // that awaits it moves on.
-    while (move.IsActive()) {
+    // Bound to the bucket: a destroyed bucket ends its move as cancelled here (its counter went with
+    // OnDestroy); the line that awaits it takes that as the end of this bucket's part.
+    while (move.IsActive())
         co_await engine::Tasks::NextFrame();
-        if (!self) co_return;
-    }
     isMoving_ = false;
     openSteps_--;
     TaskManagerExtensions::RemoveTask(&gameObject());
@@ -115,15 +112,26 @@ void BucketObject::RemoveLeaves() {
 engine::Task<> BucketObject::RemoveLeaves(LeafList leaves, engine::Ref<ContainerObject> receiverObject,
                                           engine::Ref<BucketController> controller,
                                           std::function<void(LeafObject*)> onRemove) {
-    const engine::Ref<BucketObject> self(this);
     TaskManagerExtensions::AddTask(&gameObject());
     openSteps_++;
     _waitingTaskCount++;
-    while (_isTasking) {
+    return Spin(this, std::move(leaves), std::move(receiverObject), std::move(controller),
+                std::move(onRemove));
+}
+
+// Not bound to the bucket (its first parameter is a handle): a bucket destroyed mid-spin completes
+// the spin, so whoever awaits it goes on to what follows the hand-over; OnDestroy gave the counter
+// back.
+engine::Task<> BucketObject::Spin(engine::Ref<BucketObject> self, LeafList leaves,
+                                  engine::Ref<ContainerObject> receiverObject,
+                                  engine::Ref<BucketController> controller,
+                                  std::function<void(LeafObject*)> onRemove) {
+    while (self->_isTasking) {
         co_await engine::Tasks::NextFrame();
         if (!self) co_return;
     }
-    _isTasking = true;
+    BucketObject* bucket = self.Get();
+    bucket->_isTasking = true;
     LeafList remaining = std::move(leaves);
     bool anyObjectSmallerThan180 = AnyBelow180(remaining);
     float speedMultiplier = remaining.size() == 1 ? kSingleLeafFactor : 1.0f;
@@ -139,7 +147,7 @@ engine::Task<> BucketObject::RemoveLeaves(LeafList leaves, engine::Ref<Container
             break;
         }
         const float dt = engine::Time::deltaTime();
-        if (engine::CircleLayout* circle = circleLayout.Get()) {
+        if (engine::CircleLayout* circle = bucket->circleLayout.Get()) {
             const float turn = dt * kSpinSpeed * speedMultiplier;
             circle->SetStartAtDegrees(circle->StartAtDegrees() + (anyObjectSmallerThan180 ? turn : -turn));
         }
@@ -166,13 +174,14 @@ engine::Task<> BucketObject::RemoveLeaves(LeafList leaves, engine::Ref<Container
         }
         co_await engine::Tasks::NextFrame();
         if (!self) co_return;
+        bucket = self.Get();
     }
 
-    _isTasking = false;
-    _waitingTaskCount--;
-    openSteps_--;
-    TaskManagerExtensions::RemoveTask(&gameObject());
-    if (_waitingTaskCount == 0)
+    bucket->_isTasking = false;
+    bucket->_waitingTaskCount--;
+    bucket->openSteps_--;
+    TaskManagerExtensions::RemoveTask(&bucket->gameObject());
+    if (bucket->_waitingTaskCount == 0)
         if (BucketController* c = controller.Get()) c->CheckEmptyBuckets();
 }
 
@@ -182,6 +191,8 @@ void BucketObject::Clear(bool addToPool) {
 }
 
 void BucketObject::OnDestroy() {
+    // With the scene torn down after the rule engine there is no counter left to lower.
+    if (!TaskManager::Registered()) return;
     // Steps cut short by the destruction give their counters back here, while the object exists.
     for (; openSteps_ > 0; openSteps_--)
         TaskManagerExtensions::RemoveTask(&gameObject());

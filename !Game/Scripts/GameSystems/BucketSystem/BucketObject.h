@@ -56,6 +56,11 @@ protected:
     void OnDestroy() override;
 
 private:
+    static engine::Task<> Spin(engine::Ref<BucketObject> self, LeafList leaves,
+                               engine::Ref<ContainerObject> receiverObject,
+                               engine::Ref<BucketController> controller,
+                               std::function<void(LeafObject*)> onRemove);
+
     bool isMoving_ = false;
     // Moves and spins that hold the busy counter; a destroyed bucket gives their counts back.
     int openSteps_ = 0;
