@@ -188,3 +188,18 @@ TEST_F(TutorialTest, MissingFirstPiecesAreLoggedAndSkipped) {
         }
     }
 }
+
+// A set-up that falls due once the play has moved past the first stage reads nothing of stage 0
+// (whose pieces are gone), logs nothing and leaves every tap target as it was.
+TEST_F(TutorialTest, ASetUpAfterTheStageMovedOnReadsNothingAndSwitchesTheTutorialOff) {
+    BuildBoard();
+    AddTutorial();
+    Frames(2);
+    level->SetCurrentStage(1);
+    PastSetUp();
+    EXPECT_EQ(log.Count(engine::LogLevel::Error), 0);
+    EXPECT_FALSE(tutorialObj->activeSelf());
+    EXPECT_FALSE(tutorial->panel->activeSelf());
+    EXPECT_FALSE(tutorial->containerObject);
+    EXPECT_TRUE(Collider(1)->enabled());
+}

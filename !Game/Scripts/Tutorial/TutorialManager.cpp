@@ -9,6 +9,7 @@
 #include "Scripts/GameSystems/ContainerSystem/ContainerLine.h"
 #include "Scripts/GameSystems/ContainerSystem/ContainerObject.h"
 #include "Scripts/General/Save/SaveController.h"
+#include "Scripts/Managers/LevelManager.h"
 #include "Scripts/Managers/StageManager.h"
 #include "engine/core/Log.h"
 
@@ -50,6 +51,12 @@ void TutorialManager::Start() {
 
 void TutorialManager::InitTutorial() {
     if (_closed) return;
+    // The play moved past the first stage before the set-up fell due: its pieces are gone, and a
+    // tutorial over a later stage would point at nothing.
+    if (const LevelManager* level = LevelManager::Registered(); level && level->CurrentStage() != 0) {
+        CloseTutorial();
+        return;
+    }
     StageManager* stages = StageManager::Instance();
     BucketObject* bucket = stages ? FrontBucket(*stages, 0) : nullptr;
     ContainerObject* pointed = stages ? FrontBox(*stages, 0) : nullptr;
