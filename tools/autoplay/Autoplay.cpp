@@ -79,14 +79,16 @@ std::string TapScript(const LevelRun& run) {
 namespace {
 
 const LevelParams& ShippedLevels() {
-    static const LevelParams* levels = [] {
-        auto* items = new ItemParams;
-        auto* loaded = new LevelParams;
-        auto* game = new GameParams;
-        if (!LoadShippedContent(*items, *loaded, *game)) loaded->levels.clear();
-        return loaded;
-    }();
-    return *levels;
+    struct Content {
+        ItemParams items;
+        LevelParams levels;
+        GameParams game;
+        Content() {
+            if (!LoadShippedContent(items, levels, game)) levels.levels.clear();
+        }
+    };
+    static const Content content;
+    return content.levels;
 }
 
 } // namespace
