@@ -1,4 +1,5 @@
 #include "GameSceneBoard.h"
+#include "SceneBuild.h"
 
 #include <fmt/format.h>
 
@@ -12,13 +13,13 @@
 #include "Scripts/Managers/ClickManager.h"
 #include "Scripts/MiniScripts/SelfDestroyer.h"
 #include "engine/core/Runtime.h"
-#include "engine/input/Input.h"
 #include "engine/layout/GridLayout.h"
 #include "engine/physics/Physics.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Particles.h"
 #include "engine/render/Renderer.h"
-#include "engine/ui/Gui.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/RectTransform.h"
 
 namespace scenes {
 namespace {
@@ -48,26 +49,57 @@ engine::SceneObject* Child(engine::SceneObject& parent, const char* name, Vector
     return obj;
 }
 
-// The buyer's price, drawn over it wherever the camera shows it (only while the buyer is shown).
+// The buyer's price: a text on a canvas of its own drawn under the screens' canvas, so the panels
+// and the settings popup cover it. It follows the buyer's screen point and shows while the buyer does.
+constexpr const char* kPriceTagsCanvas = "Price Tags";
+
+engine::Transform& PriceTagsCanvas() {
+    if (engine::SceneObject* found = engine::Runtime::Current().Find(kPriceTagsCanvas))
+        if (found->GetComponent<engine::Canvas>()) return found->transform();
+    auto* obj = engine::CreateObject(kPriceTagsCanvas);
+    obj->AddComponent<engine::Canvas>()->SetSortingOrder(-1);
+    return obj->transform();
+}
+
 class PriceLabel : public engine::Component {
     KELO_TYPE(PriceLabel)
 public:
     std::string text;
 
 protected:
-    void Update() override {
-        const engine::Camera* camera = engine::Camera::main();
-        if (!camera) return;
-        const Vector3 p = camera->WorldToScreenPoint(transform().position());
-        const float w = 120, h = 44;
-        engine::GUIStyle style;
-        style.fontSize = 30;
-        style.textColor = kPriceInk;
-        style.alignment = engine::TextAnchor::MiddleCenter;
-        engine::GUI::Label(
-            {p.x - w / 2, static_cast<float>(engine::Input::screenHeight()) - p.y - h / 2, w, h}, text,
-            style);
+    void OnEnable() override {
+        if (!tag_) {
+            engine::SceneObject* obj = Element("Price", PriceTagsCanvas(), {0, 0}, {0, 0}, {0, 0}, {240, 88});
+            Label(obj, text, 60, kPriceInk);
+            tag_ = obj;
+        }
+        Place();
     }
+    void Update() override { Place(); }
+    void OnDisable() override {
+        if (engine::SceneObject* tag = tag_.Get()) tag->SetActive(false);
+    }
+    void OnDestroy() override {
+        if (engine::SceneObject* tag = tag_.Get()) engine::Destroy(tag);
+    }
+
+private:
+    void Place() {
+        engine::SceneObject* tag = tag_.Get();
+        if (!tag) return;
+        const engine::Camera* camera = engine::Camera::main();
+        const engine::Canvas* canvas = engine::Canvas::RootOf(tag->transform());
+        if (!camera || !canvas) {
+            tag->SetActive(false);
+            return;
+        }
+        const Vector3 p = camera->WorldToScreenPoint(transform().position());
+        if (auto* rect = tag->GetComponent<engine::RectTransform>())
+            rect->SetAnchoredPosition(canvas->ScreenToCanvas({p.x, p.y}));
+        tag->SetActive(true);
+    }
+
+    engine::Ref<engine::SceneObject> tag_;
 };
 
 void BuildBox(engine::SceneObject& root, const SoundClips& clips, const BoardLayout& layout) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <vector>
 
 #include "GameProbe.h"
 #include "SceneContent.h"
@@ -19,6 +20,10 @@
 #include "engine/core/Runtime.h"
 #include "engine/input/Input.h"
 #include "engine/services/Haptics.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/Gui.h"
+#include "engine/ui/RectTransform.h"
 
 namespace {
 
@@ -93,4 +98,36 @@ TEST_F(GameBoardSceneTest, TheBuyerRefusesWhenCoinsAreShortAndSellsTheFifthSlot)
     EXPECT_TRUE(LevelManager::Instance()->IsLastConnectorBought());
     EXPECT_EQ(SaveController::Money(), 10);
     EXPECT_FALSE(buyer->gameObject().activeSelf());
+}
+
+// The buyer's price is a canvas text under the screens: its canvas draws before the one of the
+// panels and the popup, so they cover it; it stands at the buyer's screen point and goes when the
+// buyer does.
+TEST_F(GameBoardSceneTest, TheBuyersPriceIsACanvasTextDrawnUnderTheScreens) {
+    EXPECT_TRUE(engine::GUI::labels().empty()) << "no immediate-mode label over every canvas";
+    engine::SceneObject* tags = rt.Find("Price Tags");
+    ASSERT_NE(tags, nullptr);
+    std::vector<engine::Canvas*> order;
+    engine::Canvas::GetRootCanvasesInOrder(order);
+    auto place = [&](const char* name) {
+        return std::find_if(order.begin(), order.end(),
+                            [&](const engine::Canvas* c) { return c->gameObject().name() == name; }) -
+               order.begin();
+    };
+    EXPECT_LT(place("Price Tags"), place("Display"));
+    EXPECT_LT(place("Display"), static_cast<std::ptrdiff_t>(order.size()));
+
+    const auto* price = tags->GetComponentInChildren<engine::Text>();
+    ASSERT_NE(price, nullptr);
+    EXPECT_EQ(price->text(), "50");
+    const auto at = scenes::BuyerScreenPoint();
+    ASSERT_TRUE(at.has_value());
+    const engine::Vector2 expected = tags->GetComponent<engine::Canvas>()->ScreenToCanvas(*at);
+    const engine::Vector2 shown = price->rectTransform()->anchoredPosition();
+    EXPECT_NEAR(shown.x, expected.x, 1.0f);
+    EXPECT_NEAR(shown.y, expected.y, 1.0f);
+
+    SaveController::SetMoney(60);
+    TapAt(*at);
+    EXPECT_FALSE(price->gameObject().activeInHierarchy()) << "bought: the buyer and its price are gone";
 }
