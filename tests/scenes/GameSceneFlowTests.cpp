@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Assets/SheetConnector/SheetLoader.h"
+#include "GameProbe.h"
 #include "SceneContent.h"
 #include "Scenes.h"
 #include "Scripts/GameSystems/BucketSystem/BucketController.h"
@@ -18,10 +19,12 @@
 #include "Scripts/Managers/LevelManager.h"
 #include "Scripts/Managers/StageManager.h"
 #include "Scripts/Managers/TaskManager.h"
+#include "Scripts/Signals/Data Signals/OnGoldChangedSignal.h"
 #include "Scripts/Signals/Level Signals/OnLevelEndSignal.h"
 #include "Scripts/Signals/Level Signals/OnLevelInitSignal.h"
 #include "Scripts/Signals/Level Signals/OnLevelStartSignal.h"
 #include "Scripts/Signals/Level Signals/OnNextStageSignal.h"
+#include "Scripts/UI/Frames/GoldFrame.h"
 #include "Scripts/UI/Frames/LevelFrame.h"
 #include "_Scripts/Canvas/LevelFrameUi.h"
 #include "_Scripts/Tutorial/MaskControl.h"
@@ -436,4 +439,95 @@ TEST_F(GameSceneFlowTest, CheatRestartWhoseSheetLoadFailsStillRebuilds) {
     level->CheatRestart().Forget();
     EXPECT_TRUE(LevelManager::IsPlaying());
     TaskManagerExtensions::RemoveTask(busy);
+}
+
+// A one-stage level played through taps: one stage point, and the leaf bar reaches its maximum (the
+// leaves of stage 0's buckets) when the last leaf lands, as the level is won.
+TEST_F(GameSceneFlowTest, OneStageLevelFillsTheLeafBarAsItIsWon) {
+    LevelData::StageData stage;
+    BucketLineData line;
+    BucketObjectData three, two;
+    three.Colors = {1, 1, 1};
+    two.Colors = {1, 1};
+    line.Datas = {three, two};
+    stage.bottleLines = {line};
+    ContainerLineData boxes;
+    ContainerObjectData box;
+    box.Colors = {1};
+    boxes.Datas = {box};
+    stage.boxLines = {boxes};
+    stage.levelColors = {0};
+    Load({stage});
+    auto* bar = LevelFrameUi::Instance();
+    Frames(30); // the bar is set up at 0.4 s
+    EXPECT_EQ(bar->maksCount, 5);
+    EXPECT_TRUE(bar->stagePoints[0]->activeSelf());
+    EXPECT_FALSE(bar->stagePoints[1]->activeSelf());
+
+    ASSERT_TRUE(scenes::TapFrontBox(0));
+    for (int f = 0; f < 600 && ear.FrameOf("won", 0) < 0; f++)
+        rt.Step();
+    ASSERT_GE(ear.FrameOf("won", 0), 0);
+    EXPECT_EQ(bar->t, 5);
+    Frames(6); // the last step of the bar takes 0.1 s
+    EXPECT_FLOAT_EQ(bar->slider->value(), bar->slider->maxValue());
+    EXPECT_FLOAT_EQ(bar->slider->maxValue(), 5.0f);
+}
+
+// The cheats end the stage as won only at rest. The level-end cheat jumps to stage 2 first: a level
+// of at most three stages is won, a longer one goes on to stage 3.
+TEST_F(GameSceneFlowTest, StageCheatsWinOnlyAtRest) {
+    for (const size_t stages : {size_t{1}, size_t{3}}) {
+        engine::Runtime fresh;
+        RegisterScenes(fresh);
+        levels.levels.assign(2, LevelData{});
+        for (auto& l : levels.levels)
+            l.stages.assign(stages, Stage(2));
+        SaveController::SetLevel(1);
+        fresh.LoadSceneNow(scenes::kGameScene);
+        LevelManager* lm = LevelManager::Instance();
+        lm->levelParams = &levels;
+        lm->gameParams = &game;
+        fresh.StepFrames(3);
+        engine::Analytics::ClearRecord();
+        lm->CheatEndLevel();
+        EXPECT_EQ(lm->CurrentStage(), 0) << stages;
+        EXPECT_FALSE(LevelManager::IsPlaying()) << stages;
+        ASSERT_FALSE(engine::Analytics::Calls().empty());
+        EXPECT_EQ(engine::Analytics::Calls().back().name.rfind("Win:Level:", 0), 0u) << stages;
+    }
+    Load({Stage(2), Stage(2), Stage(2), Stage(2)});
+    engine::SceneObject* busy = &Line(0, 0)->gameObject();
+    TaskManagerExtensions::AddTask(busy);
+    level->NextStageCheat();
+    level->CheatEndLevel();
+    EXPECT_TRUE(LevelManager::IsPlaying());
+    EXPECT_EQ(level->CurrentStage(), 0);
+    TaskManagerExtensions::RemoveTask(busy);
+
+    level->NextStageCheat();
+    EXPECT_EQ(level->CurrentStage(), 1);
+    EXPECT_EQ(ear.heard.back().what, "next");
+    for (int i = 0; i < 20 && !LevelManager::IsPlaying(); i++)
+        rt.Step();
+    level->CheatEndLevel();
+    EXPECT_EQ(level->CurrentStage(), 3);
+    EXPECT_EQ(ear.heard.back().what, "next");
+    EXPECT_EQ(ear.heard.back().stage, 3);
+}
+
+// The unused gold cheat adds to the stored coins and tells the coin frame.
+TEST_F(GameSceneFlowTest, AddGoldAddsToTheStoredCoinsAndTellsTheCoinFrame) {
+    SaveController::SetMoney(5);
+    Load({Stage(2)});
+    struct GoldEar {
+        int heard = 0;
+        void Heard(const OnGoldChangedSignal&) { heard++; }
+    } goldEar;
+    KSignalBus::AddListener<OnGoldChangedSignal>(&goldEar, &GoldEar::Heard);
+    LevelManager::AddGold(40);
+    EXPECT_EQ(SaveController::Money(), 45);
+    EXPECT_EQ(goldEar.heard, 1);
+    EXPECT_EQ(rt.FindObjectOfType<GoldFrame>()->_goldText->text(), "45");
+    KSignalBus::RemoveListener<OnGoldChangedSignal>(&goldEar, &GoldEar::Heard);
 }
