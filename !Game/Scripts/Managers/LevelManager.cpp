@@ -140,13 +140,15 @@ engine::Task<> LevelManager::CreateLevel() {
     const engine::Ref<LevelManager> self(this);
     ClampStoredLevel();
     const int stageIndex = currentStage_;
+    std::vector<int> paletteColors;
     {
         const LevelData& level = CurrentLevelData();
         if (stageIndex < 0 || stageIndex >= static_cast<int>(level.stages.size())) {
             engine::Log::Error("LevelManager: the level has no stage " + std::to_string(stageIndex));
             co_return;
         }
-        BuildPalette(level.stages[static_cast<size_t>(stageIndex)].levelColors);
+        paletteColors = level.stages[static_cast<size_t>(stageIndex)].levelColors;
+        BuildPalette(paletteColors);
     }
     ClearStageTable(stageIndex == 0 ? 0 : stageIndex - 1);
 
@@ -162,6 +164,9 @@ engine::Task<> LevelManager::CreateLevel() {
     OnLevelInitSignal init;
     init.StageIndex = stageIndex;
     init.StageData = &level.stages[static_cast<size_t>(stageIndex)];
+    // The palette belongs to the record whose board is built: one replaced in the wait (a sheet load,
+    // or another level list) would put its colour ids outside a palette made for the old one.
+    if (init.StageData->levelColors != paletteColors) BuildPalette(init.StageData->levelColors);
     KSignalBus::Fire(init);
     if (!self) co_return;
     LevelStarted();
