@@ -175,7 +175,8 @@ TEST_F(GameSceneFlowTest, StageChangeTimeline) {
     Frames(1); // 0.2 s: the build starts and clears the old table
     EXPECT_TRUE(Line(0, 0)->IsEmpty());
     EXPECT_FALSE(LevelManager::IsPlaying());
-    EXPECT_NEAR(Cam()->orthographicSize(), rest + 1 - 0.2f * 0.2f / 0.16f, 0.6f); // on its way out
+    // On its way out, with the default ease (out-quad): half the time, three quarters of the way.
+    EXPECT_NEAR(Cam()->orthographicSize(), rest + 0.75f, 1e-4f);
     Frames(1);
     EXPECT_EQ(ear.FrameOf("init", 1), f0 + 13);
     EXPECT_EQ(ear.FrameOf("start", 1), f0 + 13);
@@ -183,8 +184,11 @@ TEST_F(GameSceneFlowTest, StageChangeTimeline) {
     EXPECT_FALSE(Line(1, 2)->IsEmpty());
     EXPECT_LT(rig->transform().position().x, 30.0f); // still moving
 
-    Frames(11); // 0.4 s: fully out
+    Frames(11); // 0.4 s: fully out, and half way to the next table (a linear move)
     EXPECT_NEAR(Cam()->orthographicSize(), rest + 1, 1e-4f);
+    const float from = rig->targets[0]->transform().position().x;
+    const float to = rig->targets[1]->transform().position().x;
+    EXPECT_NEAR(rig->transform().position().x, (from + to) / 2, 1e-3f);
 
     // A piece left on the old table goes at 0.7 s.
     auto* stray = engine::CreateObject("Stray", &Line(0, 0)->transform());
