@@ -8,12 +8,17 @@
 #include <csignal>
 #include <cstdio>
 #include <optional>
+#include <random>
 #include <thread>
 
+#include "GameProbe.h"
+#include "GameSceneDev.h"
 #include "PlayerDrawing.h"
+#include "Scripts/General/Save/SaveController.h"
 #include "engine/audio/Audio.h"
 #include "engine/core/AssetPath.h"
 #include "engine/core/Log.h"
+#include "engine/core/Text.h"
 #include "engine/input/Input.h"
 #include "engine/input/PointerScript.h"
 #include "engine/services/Events.h"
@@ -89,7 +94,16 @@ bool Player::Start() {
     ro.fixedDelta = static_cast<float>(options_.fixedDt);
     ro.store = engine::MakeFileStore(options_.dataDir.empty() ? engine::DefaultStorePath()
                                                               : options_.dataDir + "/prefs.kv");
+    // Without --seed every run draws differently; with it a run repeats exactly.
+    ro.seed =
+        options_.seed ? *options_.seed : (uint64_t{std::random_device{}()} << 32) ^ std::random_device{}();
     runtime_ = std::make_unique<engine::Runtime>(std::move(ro));
+    scenes::SetDeveloperMode(options_.dev);
+    // As the debug menu's level jump: the stored index and the shown number move together.
+    if (options_.level >= 0) {
+        SaveController::SetLevel(options_.level);
+        SaveController::SetLevelTotal(options_.level + 1);
+    }
     engine::Input::SetScreenSize(options_.width, options_.height);
     // The stand-ins' events file belongs to the runtime, so it opens once the runtime is there.
     if (!options_.events.empty()) {
@@ -104,8 +118,14 @@ bool Player::Start() {
     }
 
     if (!options_.script.empty()) {
-        script_ = engine::PlayPointerScriptFile(options_.script);
-        if (!script_) return false;
+        std::optional<std::string> text = engine::text::ReadFile(options_.script);
+        if (!text) {
+            engine::Log::Error("Cannot read the pointer script " + options_.script);
+            return false;
+        }
+        // The commands that name board pieces are played beside the pixel events.
+        scenes::PlayGameCommands(scenes::TakeGameCommands(*text, options_.script));
+        script_ = engine::PlayPointerScript(engine::ParsePointerScript(*text, options_.script));
     }
 
     if (registerScenes_) registerScenes_(*runtime_);
@@ -162,6 +182,7 @@ int Player::Run() {
     }
     int code = 0;
     if (!options_.screenshot.empty() && !WriteScreenshot(options_.screenshot)) code = 1;
+    if (!options_.state.empty() && !scenes::WriteGameState(options_.state)) code = 1;
     runtime_->Quit();
     return code;
 }

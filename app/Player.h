@@ -31,7 +31,8 @@ public:
 
     // Sets up, loads build index 0 and runs frames until --frames ran, the window closed, the game
     // quit or a stop signal came; then quits the runtime (notices, store written) and writes the
-    // screenshot. The exit code: 0, or 1 when the run could not start or its screenshot failed.
+    // screenshot and the state file. The exit code: 0, or 1 when the run could not start or one of
+    // those files could not be written.
     int Run();
     // One frame: the window's events (window mode), the runtime's frame, then showing it.
     void Frame();

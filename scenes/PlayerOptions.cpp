@@ -36,7 +36,8 @@ bool ParseSize(std::string_view text, int& width, int& height) {
 std::string Usage(const std::string& program) {
     return "usage: " + program +
            " [--headless] [--frames N] [--fixed-dt SECONDS] [--size WxH] [--data-dir DIR] [--script FILE]"
-           " [--screenshot FILE] [--events FILE] [--log FILE] [--assets DIR] [--scene INDEX]";
+           " [--screenshot FILE] [--events FILE] [--log FILE] [--assets DIR] [--scene INDEX] [--level N]"
+           " [--seed N] [--state FILE] [--dev]";
 }
 
 bool ParseOptions(const std::vector<std::string>& args, PlayerOptions& out, std::string& error) {
@@ -52,17 +53,18 @@ bool ParseOptions(const std::vector<std::string>& args, PlayerOptions& out, std:
                 inlineValue = true;
             }
         }
-        if (name == "--headless" || name == "--help" || name == "-h") {
+        if (name == "--headless" || name == "--help" || name == "-h" || name == "--dev") {
             if (inlineValue) {
                 error = name + " takes no value";
                 return false;
             }
-            (name == "--headless" ? o.headless : o.help) = true;
+            (name == "--headless" ? o.headless : name == "--dev" ? o.dev : o.help) = true;
             continue;
         }
         const bool known = name == "--frames" || name == "--fixed-dt" || name == "--size" ||
                            name == "--data-dir" || name == "--script" || name == "--screenshot" ||
-                           name == "--events" || name == "--log" || name == "--assets" || name == "--scene";
+                           name == "--events" || name == "--log" || name == "--assets" || name == "--scene" ||
+                           name == "--level" || name == "--seed" || name == "--state";
         if (!known) {
             error = "unknown option " + std::string(arg);
             return false;
@@ -114,6 +116,22 @@ bool ParseOptions(const std::vector<std::string>& args, PlayerOptions& out, std:
                 error = "--scene wants a build index, not " + value;
                 return false;
             }
+        } else if (name == "--level") {
+            if (value.find_first_not_of("0123456789") != std::string::npos ||
+                !ParseNumber(std::string_view(value), o.level)) {
+                error = "--level wants a level index (0 for the first level), not " + value;
+                return false;
+            }
+        } else if (name == "--seed") {
+            uint64_t seed = 0;
+            if (value.find_first_not_of("0123456789") != std::string::npos ||
+                !ParseNumber(std::string_view(value), seed)) {
+                error = "--seed wants a whole number, not " + value;
+                return false;
+            }
+            o.seed = seed;
+        } else if (name == "--state") {
+            o.state = value;
         } else {
             o.assets = value;
         }

@@ -1,5 +1,7 @@
 #pragma once
 // The player's command line.
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,7 +20,11 @@ struct PlayerOptions {
     std::string events;
     std::string log;
     std::string assets;
-    int scene = 0; // the build index to start from (the boot scene unless a tool asks for another)
+    int scene = 0;  // the build index to start from (the boot scene unless a tool asks for another)
+    int level = -1; // the stored level index to start from; -1 keeps the stored one
+    std::optional<uint64_t> seed; // the runtime's random seed; none draws a fresh one
+    std::string state;            // where the game's state goes as JSON at the end of the run
+    bool dev = false;             // developer mode on for this run (debug widget, menu, console)
     bool help = false;
 };
 

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "SceneBuild.h"
 #include "SceneContent.h"
 #include "engine/core/AssetPath.h"
 #include "engine/render/Camera.h"
@@ -63,16 +64,6 @@ private:
     std::string frameText_;
 };
 
-engine::SceneObject* Shape(const char* name, engine::MeshShape shape, Vector3 size, Vector3 position,
-                           Vector3 euler, Color color) {
-    auto* obj = engine::CreateObject(name);
-    obj->transform().SetPosition(position);
-    obj->transform().SetEulerAngles(euler);
-    auto* r = obj->AddComponent<engine::Renderer>(shape, size);
-    r->SetSharedMaterial(engine::Material::Create(std::string(name) + " Material", color));
-    return obj;
-}
-
 void Burst(const char* name, Vector3 position, Color color) {
     auto* obj = engine::CreateObject(name);
     obj->transform().SetPosition(position);
@@ -84,45 +75,6 @@ void Burst(const char* name, Vector3 position, Color color) {
     ps->startSize = 0.12f;
     ps->duration = 2.5f;
     obj->AddComponent<ShowcaseBurst>();
-}
-
-// A canvas element under `parent`, placed by anchors, pivot, anchored position and size.
-engine::SceneObject* Element(const char* name, engine::Transform& parent, Vector2 anchorMin,
-                             Vector2 anchorMax, Vector2 position, Vector2 size,
-                             Vector2 pivot = {0.5f, 0.5f}) {
-    auto* obj = engine::CreateObject(name, &parent);
-    auto* rt = engine::RectTransform::Of(*obj);
-    rt->SetAnchors(anchorMin, anchorMax);
-    rt->SetPivot(pivot);
-    rt->SetSizeDelta(size);
-    rt->SetAnchoredPosition(position);
-    return obj;
-}
-
-engine::Image* Box(engine::SceneObject* obj, Color color, float radius = 0) {
-    auto* image = obj->AddComponent<engine::Image>();
-    image->SetColor(color);
-    if (radius > 0) {
-        image->SetShape(engine::ImageShape::RoundedRectangle);
-        image->SetCornerRadius(radius);
-    }
-    return image;
-}
-
-engine::Text* Label(engine::SceneObject* obj, std::string text, int size, Color color,
-                    engine::TextAnchor alignment = engine::TextAnchor::MiddleCenter) {
-    auto* t = obj->AddComponent<engine::Text>();
-    t->SetText(std::move(text));
-    t->SetFontSize(size);
-    t->SetColor(color);
-    t->SetAlignment(alignment);
-    t->SetRaycastTarget(false);
-    return t;
-}
-
-// A label filling its parent.
-engine::Text* Caption(engine::Transform& parent, std::string text, int size, Color color) {
-    return Label(Element("Text", parent, {0, 0}, {1, 1}, {0, 0}, {0, 0}), std::move(text), size, color);
 }
 
 void BuildWorld() {

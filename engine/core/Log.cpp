@@ -39,6 +39,16 @@ const char* LevelWord(LogLevel level) {
 }
 
 std::string AnsiFor(std::string_view colour) {
+    const Color c = ColorTagColor(colour).value_or(Color{1, 1, 1, 1});
+    auto byte = [](float v) { return static_cast<int>(v * 255.0f + 0.5f); };
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "\x1b[38;2;%d;%d;%dm", byte(c.r), byte(c.g), byte(c.b));
+    return buf;
+}
+
+} // namespace
+
+std::optional<Color> ColorTagColor(std::string_view name) {
     struct Named {
         const char* name;
         int r, g, b;
@@ -47,23 +57,50 @@ std::string AnsiFor(std::string_view colour) {
         {"red", 255, 0, 0},       {"green", 0, 255, 0},     {"blue", 0, 0, 255},
         {"yellow", 255, 235, 4},  {"magenta", 255, 0, 255}, {"cyan", 0, 255, 255},
         {"white", 255, 255, 255}, {"black", 0, 0, 0},       {"orange", 255, 165, 0}};
-    int r = 255, g = 255, b = 255;
-    if (!colour.empty() && colour[0] == '#' && colour.size() >= 7) {
-        auto hex = [&](size_t at) { return std::stoi(std::string(colour.substr(at, 2)), nullptr, 16); };
-        try {
-            r = hex(1), g = hex(3), b = hex(5);
-        } catch (...) {
-        }
-    } else {
-        for (const auto& n : names)
-            if (colour == n.name) r = n.r, g = n.g, b = n.b;
-    }
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "\x1b[38;2;%d;%d;%dm", r, g, b);
-    return buf;
+    if (!name.empty() && name[0] == '#') return Color::FromHex(name);
+    for (const auto& n : names)
+        if (name == n.name)
+            return Color{static_cast<float>(n.r) / 255.0f, static_cast<float>(n.g) / 255.0f,
+                         static_cast<float>(n.b) / 255.0f, 1};
+    return std::nullopt;
 }
 
-} // namespace
+void SplitColorTags(std::string_view text, std::vector<ColorRun>& out) {
+    out.clear();
+    // Open tags, innermost last; a closing tag without an open one is dropped like the others.
+    std::optional<Color> open[8];
+    size_t depth = 0, overflow = 0;
+    auto current = [&]() -> std::optional<Color> { return depth ? open[depth - 1] : std::nullopt; };
+    size_t start = 0, i = 0;
+    auto flush = [&](size_t end) {
+        if (end > start) out.push_back({text.substr(start, end - start), current()});
+    };
+    while (i < text.size()) {
+        if (text.compare(i, 7, "<color=") == 0) {
+            if (const size_t close = text.find('>', i); close != std::string_view::npos) {
+                flush(i);
+                const std::optional<Color> c = ColorTagColor(text.substr(i + 7, close - i - 7));
+                if (depth < std::size(open))
+                    open[depth++] = c;
+                else
+                    overflow++;
+                i = start = close + 1;
+                continue;
+            }
+        }
+        if (text.compare(i, 8, "</color>") == 0) {
+            flush(i);
+            if (overflow)
+                overflow--;
+            else if (depth)
+                depth--;
+            i = start = i + 8;
+            continue;
+        }
+        i++;
+    }
+    flush(text.size());
+}
 
 std::string RenderColorTags(std::string_view text, bool ansi) {
     std::string out;

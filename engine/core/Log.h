@@ -2,9 +2,12 @@
 // The engine log: info, warning and error lines whose text keeps its colour tags
 // ("<color=#RRGGBB>...</color>", "<color=yellow>..."). Sinks decide how to show them.
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "engine/core/Color.h"
 
 namespace engine {
 
@@ -34,6 +37,20 @@ void SetTerminalEnabled(bool on);
 
 // Strips colour tags, or turns them into ANSI escapes when `ansi` is set.
 std::string RenderColorTags(std::string_view text, bool ansi);
+
+// The colour a tag names: "#RRGGBB" (or "#RRGGBBAA") or one of the names the terminal sink knows
+// (red, green, blue, yellow, magenta, cyan, white, black, orange); nothing for anything else.
+std::optional<Color> ColorTagColor(std::string_view name);
+
+// A stretch of a line's text between colour tags, with the colour of the innermost open tag
+// (nothing outside every tag, or for a tag whose colour is unknown).
+struct ColorRun {
+    std::string_view text;
+    std::optional<Color> color;
+};
+// Splits a line at its colour tags (the runs point into `text`); empty stretches are left out.
+// A "<color=" without its closing '>' is text.
+void SplitColorTags(std::string_view text, std::vector<ColorRun>& out);
 
 // Collects every line while alive; tests assert on the raw texts.
 class CaptureLog : public LogSink {

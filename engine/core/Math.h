@@ -59,6 +59,9 @@ struct Vector3 {
     static Vector3 Lerp(Vector3 a, Vector3 b, float t) {
         return LerpUnclamped(a, b, std::clamp(t, 0.f, 1.f));
     }
+    // A step of at most maxDistanceDelta from current straight towards target; when the rest of the
+    // way is within the step (or already 0) the result is exactly target, so a glide lands on it.
+    static Vector3 MoveTowards(Vector3 current, Vector3 target, float maxDistanceDelta);
 };
 
 inline constexpr Vector3 operator*(float s, Vector3 v) {
@@ -96,6 +99,21 @@ struct Quaternion {
     static Quaternion Euler(Vector3 e) { return Euler(e.x, e.y, e.z); }
     // Angles in [0, 360), the inverse of Euler() for the same convention.
     Vector3 eulerAngles() const;
+    // The rotation whose forward axis (z) points along `forward` and whose up axis (y) leans as far
+    // towards `upwards` as a right angle to forward allows. A zero forward gives the identity; an up
+    // hint that is zero or parallel to forward gives the shortest turn from z onto forward, so a zero
+    // hint with forward (0, 0, 1) is the unrotated orientation.
+    static Quaternion LookRotation(Vector3 forward, Vector3 upwards = Vector3::up());
+    // The shortest rotation that turns direction `from` onto direction `to`.
+    static Quaternion FromToRotation(Vector3 from, Vector3 to);
+    // Normalised linear blend from a to b by t (clamped to 0..1), along the shorter way round: cheaper
+    // than a spherical blend and close to it for the small steps of a per-frame ease.
+    static Quaternion Lerp(Quaternion a, Quaternion b, float t);
+    static constexpr float Dot(Quaternion a, Quaternion b) {
+        return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w;
+    }
+    // Unit length; a zero quaternion gives the identity.
+    Quaternion normalized() const;
     static float Angle(Quaternion a, Quaternion b) {
         float d = std::min(std::fabs(a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w), 1.0f);
         return d > 0.999999f ? 0.0f : std::acos(d) * 2.0f * kRad2Deg;

@@ -52,9 +52,15 @@ std::vector<PointerScriptEvent> ParsePointerScript(std::string_view text, std::s
         if (w.empty() || w[0].front() == '#') continue;
         PointerScriptEvent e;
         e.line = lineNo;
-        bool ok = w.size() == 5 && w[0] == "at" && ParseNumber(w[1], e.at) && e.at >= 0 &&
-                  ParseNumber(w[3], e.position.x) && ParseNumber(w[4], e.position.y);
-        if (ok) {
+        const bool timed = w.size() >= 3 && w[0] == "at" && ParseNumber(w[1], e.at) && e.at >= 0;
+        bool ok = false;
+        if (timed && w.size() == 4 && w[2] == "key") {
+            e.kind = PointerScriptEvent::Kind::Key;
+            e.key = std::string(w[3]);
+            ok = true;
+        } else if (timed && w.size() == 5 && ParseNumber(w[3], e.position.x) &&
+                   ParseNumber(w[4], e.position.y)) {
+            ok = true;
             if (w[2] == "down")
                 e.kind = PointerScriptEvent::Kind::Down;
             else if (w[2] == "up")
@@ -66,7 +72,8 @@ std::vector<PointerScriptEvent> ParsePointerScript(std::string_view text, std::s
         }
         if (!ok) {
             Log::Warning(std::string(source) + ":" + std::to_string(lineNo) +
-                         ": skipped, expected \"at SECONDS down|up|tap X Y\": " + std::string(line));
+                         ": skipped, expected \"at SECONDS down|up|tap X Y\" or \"at SECONDS key NAME\": " +
+                         std::string(line));
             continue;
         }
         events.push_back(e);
@@ -85,6 +92,10 @@ PointerScriptPlayer::PointerScriptPlayer(std::vector<PointerScriptEvent> events)
 bool PointerScriptPlayer::Feed(double unscaledTime) {
     while (next_ < events_.size() && events_[next_].at <= unscaledTime + kTimeSlack) {
         const PointerScriptEvent& e = events_[next_++];
+        if (e.kind == PointerScriptEvent::Kind::Key) {
+            Input::FeedKeyDown(e.key.c_str());
+            continue;
+        }
         if (e.kind != PointerScriptEvent::Kind::Up) Input::FeedPointerDown(e.position);
         if (e.kind != PointerScriptEvent::Kind::Down) Input::FeedPointerUp(e.position);
     }

@@ -1,8 +1,10 @@
 #pragma once
 // Scripted pointer input for headless runs and tests. One event a line:
 //   at SECONDS down|up|tap X Y
+//   at SECONDS key NAME
 // SECONDS is unscaled time since the run started; X and Y are screen pixels (origin bottom-left,
-// y up). A tap is a down and an up at once (the up shows one frame after the down). Blank lines
+// y up). A tap is a down and an up at once (the up shows one frame after the down). A key is a
+// key press by its name ("r", "space"), as the window's keyboard gives it. Blank lines
 // and lines starting with '#' are skipped; any other line that does not fit is logged and skipped.
 #include <memory>
 #include <string>
@@ -14,11 +16,12 @@
 namespace engine {
 
 struct PointerScriptEvent {
-    enum class Kind { Down, Up, Tap };
+    enum class Kind { Down, Up, Tap, Key };
     double at = 0;
     Kind kind = Kind::Tap;
     Vector2 position{};
-    int line = 0; // 1-based line in the script text
+    int line = 0;      // 1-based line in the script text
+    std::string key{}; // the key's name, for Kind::Key
     bool operator==(const PointerScriptEvent&) const = default;
 };
 

@@ -14,6 +14,7 @@ LogConsole::~LogConsole() {
 
 void LogConsole::SetCapacity(size_t capacity) {
     capacity_ = capacity;
+    if (lines_.size() > capacity_) changes_++;
     while (lines_.size() > capacity_)
         lines_.pop_front();
 }
@@ -23,6 +24,7 @@ void LogConsole::Add(const LogEntry& entry) {
     while (lines_.size() >= capacity_)
         lines_.pop_front();
     lines_.push_back(entry);
+    changes_++;
 }
 
 void LogConsole::OnEnable() {

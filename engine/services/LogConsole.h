@@ -2,6 +2,7 @@
 // The in-game log console stand-in: keeps the last `capacity` engine log lines from the moment it
 // is made, and is shown or hidden as a whole with its scene object (or its own enabled flag).
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 
 #include "engine/core/Log.h"
@@ -20,7 +21,12 @@ public:
     void SetCapacity(size_t capacity);
     // Oldest first.
     const std::deque<LogEntry>& lines() const { return lines_; }
-    void Clear() { lines_.clear(); }
+    void Clear() {
+        lines_.clear();
+        changes_++;
+    }
+    // Counts every change of the kept lines, so a view can tell when to redraw.
+    uint64_t changes() const { return changes_; }
     bool shown() const { return isActiveAndEnabled() && !gameObject().IsTemplate(); }
 
 protected:
@@ -37,6 +43,7 @@ private:
 
     size_t capacity_;
     std::deque<LogEntry> lines_;
+    uint64_t changes_ = 0;
     Sink sink_{this};
 };
 

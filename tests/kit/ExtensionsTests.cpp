@@ -8,6 +8,7 @@
 
 #include "Scripts/Static/Extensions/ListExtensions.h"
 #include "Scripts/Static/Extensions/StringExtensions.h"
+#include "engine/core/Runtime.h"
 
 using namespace Kelo::ListExtensions;
 using namespace Kelo::StringExtensions;
@@ -167,4 +168,21 @@ TEST(StringExtensions, KeToArraySplitsAtTheSeparatorOrAtMinus) {
     EXPECT_EQ(KeToArray<std::string>("a//b"), (std::vector<std::string>{"a", "", "b"}));
     EXPECT_EQ(KeToArray<std::string>("a;b", ";"), (std::vector<std::string>{"a", "b"}));
     EXPECT_EQ(KeToArray<float>("1,5/2"), (std::vector<float>{1.5f, 2.0f}));
+}
+
+TEST(ListExtensions, ShufflesRepeatUnderTheSameRuntimeSeed) {
+    auto shuffled = [](uint64_t seed) {
+        engine::RuntimeOptions options;
+        options.seed = seed;
+        engine::Runtime rt(std::move(options));
+        std::vector<std::vector<int>> out;
+        for (int i = 0; i < 4; i++) {
+            std::vector<int> list{1, 2, 3, 4, 5, 6, 7, 8};
+            KeShuffle(list);
+            out.push_back(list);
+        }
+        return out;
+    };
+    EXPECT_EQ(shuffled(7), shuffled(7));
+    EXPECT_NE(shuffled(7), shuffled(8));
 }

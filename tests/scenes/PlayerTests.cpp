@@ -102,6 +102,17 @@ TEST(PlayerOptions, GoodCommandLines) {
         {{"--log", "--weird-name"}, [](const PlayerOptions& o) { EXPECT_EQ(o.log, "--weird-name"); }},
         {{"--help"}, [](const PlayerOptions& o) { EXPECT_TRUE(o.help); }},
         {{"--scene", "90"}, [](const PlayerOptions& o) { EXPECT_EQ(o.scene, 90); }},
+        {{"--level", "0", "--seed", "18446744073709551615", "--state", "s.json"},
+         [](const PlayerOptions& o) {
+             EXPECT_EQ(o.level, 0);
+             EXPECT_EQ(o.seed, 18446744073709551615ULL);
+             EXPECT_EQ(o.state, "s.json");
+         }},
+        {{"--headless"},
+         [](const PlayerOptions& o) {
+             EXPECT_EQ(o.level, -1); // the stored level stays
+             EXPECT_FALSE(o.seed.has_value());
+         }},
     };
     for (const Good& row : rows) {
         std::string joined;
@@ -149,6 +160,11 @@ TEST(PlayerOptions, BadCommandLinesAreRefusedWithAReason) {
         {{"--headless=yes"}, "--headless takes no value"},
         {{"--script"}, "--script needs a value"},
         {{"--data-dir", ""}, "--data-dir needs a value"},
+        {{"--level", "-1"}, "--level wants"},
+        {{"--level", "1e3"}, "--level wants"},
+        {{"--seed", "-5"}, "--seed wants"},
+        {{"--seed", "18446744073709551616"}, "--seed wants"},
+        {{"--state"}, "--state needs a value"},
     };
     for (const auto& row : rows) {
         std::string joined;

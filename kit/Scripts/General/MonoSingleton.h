@@ -32,6 +32,10 @@ public:
         if (T* live = _instance.Get()) return live;
         return Search();
     }
+    // The registered live instance or nullptr, without the search and its not-found line: for code
+    // that only tidies up after the manager, e.g. a piece destroyed while its scene is torn down
+    // after the manager went.
+    static T* Registered() { return _instance.Get(); }
 
 protected:
     // At-creation step; subclasses that override it call MonoSingleton<T>::Awake() first.

@@ -6,7 +6,6 @@
 // Failures reach the caller as exceptions: an index outside the list is std::out_of_range.
 #include <algorithm>
 #include <array>
-#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <random>
@@ -89,13 +88,11 @@ template <class T, class Draw> void ShuffleWith(std::span<T> items, Draw&& drawB
     }
 }
 
-// A generator with its own seed for every call, so two shuffles in a row are independent.
+// A generator with its own seed for every call, so two shuffles in a row are independent. The seed
+// is drawn from the runtime's random source, so a run seeded alike shuffles alike.
 inline std::mt19937 FreshGenerator() {
-    static std::uint32_t calls = 0;
-    std::random_device device;
-    const auto now = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
-    std::seed_seq seed{device(), device(), static_cast<std::uint32_t>(now),
-                       static_cast<std::uint32_t>(now >> 32), ++calls};
+    engine::RandomSource& source = engine::Random::Source();
+    std::seed_seq seed{source.Range(0, 1 << 30), source.Range(0, 1 << 30), source.Range(0, 1 << 30)};
     return std::mt19937(seed);
 }
 

@@ -1,0 +1,7 @@
+#include "Scripts/MiniScripts/SelfDestroyer.h"
+
+#include "engine/core/Runtime.h"
+
+void SelfDestroyer::OnEnable() {
+    engine::Destroy(&gameObject(), destroyTime);
+}

@@ -1,0 +1,30 @@
+#include "Scripts/UI/Frames/LevelFrame.h"
+
+#include <string>
+
+#include "Scripts/General/EventSystem/KSignalBus.h"
+#include "Scripts/General/Save/SaveController.h"
+#include "Scripts/Managers/LevelManager.h"
+
+void LevelFrame::Start() {
+    KSignalBus::AddListener<OnLevelInitSignal>(this, &LevelFrame::UpdateLevelText);
+    KSignalBus::AddListener<OnNextStageSignal>(this, &LevelFrame::NextStage);
+    UpdateLevelText(OnLevelInitSignal{});
+}
+
+void LevelFrame::OnDestroy() {
+    KSignalBus::RemoveListener<OnLevelInitSignal>(this, &LevelFrame::UpdateLevelText);
+    KSignalBus::RemoveListener<OnNextStageSignal>(this, &LevelFrame::NextStage);
+}
+
+void LevelFrame::UpdateLevelText(const OnLevelInitSignal& /*signal*/) {
+    engine::Text* text = levelText.Get();
+    if (!text) return;
+    const LevelManager* level = LevelManager::Instance();
+    const int stage = level ? level->CurrentStage() : 0;
+    text->SetText("Level " + std::to_string(SaveController::LevelTotal()) + "/" + std::to_string(stage + 1));
+}
+
+void LevelFrame::NextStage(const OnNextStageSignal& /*signal*/) {
+    UpdateLevelText(OnLevelInitSignal{});
+}

@@ -1,0 +1,105 @@
+#include "_Scripts/Canvas/LevelFrameUi.h"
+
+#include <string>
+
+#include "Scripts/General/Save/SaveController.h"
+#include "engine/tween/Tween.h"
+
+namespace {
+constexpr float kInitStageDelay = 0.4f;
+constexpr float kStepDuration = 0.1f;
+constexpr float kSetSliderDuration = 1.0f;
+
+void Show(const std::vector<engine::Ref<engine::SceneObject>>& list, size_t index, bool on) {
+    if (index < list.size())
+        if (engine::SceneObject* o = list[index].Get()) o->SetActive(on);
+}
+} // namespace
+
+void LevelFrameUi::Awake() {
+    MonoSingleton<LevelFrameUi>::Awake();
+    BindInvokable("InitStage", [this] { InitStage(); });
+}
+
+void LevelFrameUi::Start() {
+    if (engine::Text* text = levelText.Get()) text->SetText(std::to_string(SaveController::LevelTotal()));
+    Invoke("InitStage", kInitStageDelay);
+}
+
+void LevelFrameUi::InitStage() {
+    maksCount = 0;
+    t = 0;
+    const LevelData* level = nullptr;
+    if (LevelParams* params = levelParams.Get()) {
+        const int index = SaveController::Level();
+        if (index >= 0 && index < static_cast<int>(params->levels.size()))
+            level = &params->levels[static_cast<size_t>(index)];
+    }
+    const size_t stages = level ? level->stages.size() : 0;
+    for (size_t i = 0; i < stagePoints.size(); i++)
+        Show(stagePoints, i, i < stages);
+    for (size_t i = 0; i < yellowBars.size(); i++)
+        Show(yellowBars, i, false);
+    for (size_t i = 0; i < activeStagePoints.size(); i++)
+        Show(activeStagePoints, i, false);
+    if (level && !level->stages.empty())
+        for (const BucketLineData& line : level->stages.front().bottleLines)
+            for (const BucketObjectData& bucket : line.Datas)
+                maksCount += static_cast<int>(bucket.Colors.size());
+    AddMaksCount();
+}
+
+void LevelFrameUi::AddMaksCount() {
+    if (engine::Slider* s = slider.Get()) s->SetMaxValue(static_cast<float>(maksCount));
+}
+
+void LevelFrameUi::AddSlider() {
+    t++;
+    engine::Slider* s = slider.Get();
+    if (!s) return;
+    const engine::Ref<engine::Slider> bar(s);
+    engine::Tweens::Float(
+        s->value(), static_cast<float>(t), kStepDuration,
+        [bar](float v) {
+            if (engine::Slider* b = bar.Get()) b->SetValue(v);
+        },
+        s);
+}
+
+void LevelFrameUi::NextStage(const OnNextStageSignal& /*signal*/) {
+    currentStage++;
+    maksCount = 0;
+    t = 0;
+    if (currentStage <= 0) return;
+    for (int i = 0; i <= currentStage - 1; i++)
+        Show(activeStagePoints, static_cast<size_t>(i), true);
+    for (int i = 0; i <= currentStage - 2; i++)
+        Show(yellowBars, static_cast<size_t>(i), true);
+}
+
+void LevelFrameUi::SetSlider(int /*currentCount*/) {
+    t++;
+    engine::Slider* s = slider.Get();
+    if (!s) return;
+    const engine::Ref<engine::Slider> bar(s);
+    engine::Tweens::Float(
+        s->value(), static_cast<float>(t), kSetSliderDuration,
+        [bar](float v) {
+            if (engine::Slider* b = bar.Get()) b->SetValue(v);
+        },
+        s);
+}
+
+void LevelFrameUi::SetMaxSlider(int totalCount) {
+    t = 0;
+    engine::Slider* s = slider.Get();
+    if (!s) return;
+    s->SetMaxValue(static_cast<float>(totalCount));
+    const engine::Ref<engine::Slider> bar(s);
+    engine::Tweens::Float(
+        s->value(), 0.0f, kStepDuration,
+        [bar](float v) {
+            if (engine::Slider* b = bar.Get()) b->SetValue(v);
+        },
+        s);
+}

@@ -1,0 +1,216 @@
+// The game scene's frame on the largest shipped level: every stage's board built and idle, and the
+// board in play (taps send front boxes into the connector; buckets spin their leaves over, empty
+// buckets leave and their lines move up, full boxes go out). Time per frame and heap allocations per
+// frame, over repeated runs (min / median / max).
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "AllocCounter.h"
+#include "SceneContent.h"
+#include "Scenes.h"
+#include "Scripts/GameSystems/BucketSystem/BucketController.h"
+#include "Scripts/GameSystems/BucketSystem/BucketLine.h"
+#include "Scripts/GameSystems/BucketSystem/BucketObject.h"
+#include "Scripts/GameSystems/ConnectorSystem/ConnectorController.h"
+#include "Scripts/GameSystems/ContainerSystem/ContainerController.h"
+#include "Scripts/GameSystems/ContainerSystem/ContainerLine.h"
+#include "Scripts/GameSystems/ContainerSystem/ContainerObject.h"
+#include "Scripts/General/EventSystem/KSignalBus.h"
+#include "Scripts/General/Save/SaveController.h"
+#include "Scripts/Level Assets/LevelContent.h"
+#include "Scripts/Managers/LevelManager.h"
+#include "Scripts/Managers/StageManager.h"
+#include "Scripts/Signals/Level Signals/OnLevelInitSignal.h"
+#include "engine/core/Log.h"
+#include "engine/core/Runtime.h"
+
+namespace {
+
+// The shipped level with the most pieces over all its stages (buckets, boxes and leaves).
+int LargestLevel() {
+    static const int index = [] {
+        ItemParams items;
+        LevelParams levels;
+        GameParams game;
+        if (!LoadShippedContent(items, levels, game)) return 0;
+        int best = 0;
+        size_t bestSize = 0;
+        for (size_t i = 0; i < levels.levels.size(); i++) {
+            size_t size = 0;
+            for (const auto& stage : levels.levels[i].stages) {
+                for (const auto& line : stage.bottleLines)
+                    for (const auto& b : line.Datas)
+                        size += 1 + b.Colors.size();
+                for (const auto& line : stage.boxLines)
+                    for (const auto& b : line.Datas)
+                        size += 1 + b.Colors.size();
+            }
+            if (size > bestSize) {
+                bestSize = size;
+                best = static_cast<int>(i);
+            }
+        }
+        return best;
+    }();
+    return index;
+}
+
+struct Game {
+    engine::Runtime rt;
+    Game() {
+        RegisterScenes(rt);
+        SaveController::SetLevel(LargestLevel());
+        SaveController::SetLevelTotal(LargestLevel() + 1);
+        rt.LoadSceneNow(scenes::kGameScene);
+        for (int i = 0; i < 10 && !LevelManager::IsPlaying(); i++)
+            rt.Step();
+    }
+    int Stages() const {
+        return static_cast<int>(LevelManager::Instance()->CurrentLevelData().stages.size());
+    }
+    // Builds the boards of the later stages on their own tables as their stage builds would, then
+    // announces stage 0 again so that the rule engine and the display stay on it.
+    void BuildEveryStage() {
+        const LevelData& level = LevelManager::Instance()->CurrentLevelData();
+        for (int s = Stages() - 1; s >= 0; s--) {
+            OnLevelInitSignal init;
+            init.StageIndex = s;
+            init.StageData = &level.stages[static_cast<size_t>(s)];
+            KSignalBus::Fire(init);
+        }
+    }
+    // Taps the first front box whose line takes a tap; false when none is there.
+    bool TapFrontBox() {
+        ContainerController* boxes = StageManager::Instance()->GetContainerController(0);
+        for (auto& line : boxes->lines)
+            if (line && line->gameObject().activeSelf())
+                if (ContainerObject* front = line->containerObjects[0].Get();
+                    front && line->CanClick(front)) {
+                    front->Click();
+                    return true;
+                }
+        return false;
+    }
+    bool AnyBucketBusy() const {
+        BucketController* top = StageManager::Instance()->GetBucketController(0);
+        for (auto& line : top->bucketLines)
+            if (line)
+                for (auto& b : line->bucketObjects)
+                    if (b && (b->_isTasking || b->IsMoving())) return true;
+        return false;
+    }
+};
+
+double Median(const std::vector<double>& values) {
+    std::vector<double> v = values;
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+void AddMinMax(benchmark::internal::Benchmark* b) {
+    b->Repetitions(9)
+        ->ComputeStatistics(
+            "min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); })
+        ->ComputeStatistics(
+            "max", [](const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); })
+        ->ComputeStatistics("median", Median)
+        ->Unit(benchmark::kMicrosecond);
+}
+
+void BM_GameFrameIdle(benchmark::State& state) {
+    engine::Log::SetTerminalEnabled(false);
+    Game game;
+    game.BuildEveryStage();
+    // The build's one-frame steps, the display's set-up at 0.4 s and the fade-in end well before.
+    game.rt.StepFrames(120);
+    bench::MeasureFrames(state, [&] { game.rt.Step(); });
+    state.counters["level_index"] = LargestLevel();
+    state.counters["stages_built"] = game.Stages();
+    state.counters["objects"] = static_cast<double>(game.rt.objectCount());
+}
+
+// Play with every stage's board built: a tap every quarter second while the connector has room; the
+// frames in between carry the jumps, the spins, the moves of buckets and boxes and the goings-out, and
+// the stage changes with their builds. A level that ends is played again in a fresh scene (outside
+// the timing).
+void BM_GameFramePlay(benchmark::State& state) {
+    engine::Log::SetTerminalEnabled(false);
+    auto game = std::make_unique<Game>();
+    game->BuildEveryStage();
+    long frames = 0, busyFrames = 0, allocs = 0, stopped = 0;
+    for (auto _ : state) {
+        // Play stops for a stage change (0.2 s); a level that stays stopped has ended.
+        stopped = LevelManager::IsPlaying() ? 0 : stopped + 1;
+        if (stopped > 60) {
+            state.PauseTiming();
+            game.reset();
+            game = std::make_unique<Game>();
+            game->BuildEveryStage();
+            stopped = 0;
+            state.ResumeTiming();
+        }
+        const long before = bench::AllocCount();
+        if (frames % 15 == 0) game->TapFrontBox();
+        game->rt.Step();
+        allocs += bench::AllocCount() - before;
+        frames++;
+        busyFrames += game->AnyBucketBusy();
+    }
+    state.counters["allocs_per_frame"] =
+        frames ? static_cast<double>(allocs) / static_cast<double>(frames) : 0.0;
+    state.counters["bucket_busy_share"] =
+        frames ? static_cast<double>(busyFrames) / static_cast<double>(frames) : 0;
+}
+
+// Boxes on the move on stage 0: a front box is tapped every 0.1 s whenever its line takes a tap and
+// the connector has room, so jumps into the connector, fills from the buckets and goings-out overlap.
+// The counters say in what share of the frames some box of the connector was jumping, filling and
+// going out.
+void BM_GameFrameBoxes(benchmark::State& state) {
+    engine::Log::SetTerminalEnabled(false);
+    auto game = std::make_unique<Game>();
+    long frames = 0, allocs = 0, stopped = 0, jumping = 0, filling = 0, goingOut = 0;
+    for (auto _ : state) {
+        stopped = LevelManager::IsPlaying() ? 0 : stopped + 1;
+        if (stopped > 60) {
+            state.PauseTiming();
+            game.reset();
+            game = std::make_unique<Game>();
+            stopped = 0;
+            state.ResumeTiming();
+        }
+        const long before = bench::AllocCount();
+        ConnectorController* connector = StageManager::Instance()->GetConnectorController(0);
+        if (frames % 6 == 0 && connector->HasSpot(false)) game->TapFrontBox();
+        game->rt.Step();
+        allocs += bench::AllocCount() - before;
+        frames++;
+        bool jump = false, fill = false, out = false;
+        for (const auto& slot : connector->objects)
+            if (const ContainerObject* box = slot.Get()) {
+                jump |= box->IsAnimating();
+                fill |= box->IsBoxTask;
+                out |= box->IsOut();
+            }
+        jumping += jump;
+        filling += fill;
+        goingOut += out;
+    }
+    const auto share = [&](long n) {
+        return frames ? static_cast<double>(n) / static_cast<double>(frames) : 0.0;
+    };
+    state.counters["allocs_per_frame"] = share(allocs);
+    state.counters["jumping_share"] = share(jumping);
+    state.counters["filling_share"] = share(filling);
+    state.counters["going_out_share"] = share(goingOut);
+}
+
+BENCHMARK(BM_GameFrameIdle)->Apply(AddMinMax);
+BENCHMARK(BM_GameFramePlay)->Apply(AddMinMax);
+BENCHMARK(BM_GameFrameBoxes)->Apply(AddMinMax);
+
+} // namespace
+
+BENCHMARK_MAIN();
