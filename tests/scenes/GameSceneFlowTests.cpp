@@ -254,6 +254,21 @@ TEST_F(GameSceneFlowTest, RestartWaitsForRestThenRebuildsStageZero) {
     EXPECT_FALSE(LevelManager::IsPlaying());
 }
 
+// A restart that rebuilds stage 0 while the rig still moves to the next table leaves the rig on the
+// first table: the move to the table of the stage that was left does not go on.
+TEST_F(GameSceneFlowTest, ARestartDuringTheRigsMoveKeepsItOnTheFirstTable) {
+    Load({Stage(2), Stage(2)});
+    WinStage(); // stage 1 is played from 0.2 s on; the rig moves until 0.8 s
+    ASSERT_EQ(level->CurrentStage(), 1);
+    Frames(5);
+    level->Restart().Forget();
+    Frames(2);
+    ASSERT_EQ(level->CurrentStage(), 0);
+    Frames(60);
+    EXPECT_TRUE(LevelManager::IsPlaying());
+    EXPECT_EQ(Rig()->transform().position(), Rig()->targets[0]->transform().position());
+}
+
 // A loss keeps the stage being played and the bought slot: a play-on goes on on that very board,
 // and winning it counts as winning that stage.
 TEST_F(GameSceneFlowTest, ALossKeepsTheStageAndTheBoughtSlot) {

@@ -42,6 +42,9 @@ void CameraManager::LevelInit(const OnLevelInitSignal& signal) {
         engine::Log::Error("CameraManager: no target for stage 0");
         return;
     }
+    // A restart can rebuild stage 0 while the rig still moves to the next table: that move would
+    // carry it on to a table nobody plays, so it stops here.
+    engine::Tweens::Kill(transform());
     transform().SetPosition(targets[0]->transform().position());
 }
 
