@@ -67,8 +67,9 @@ protected:
     static constexpr float kSlotGap = 1.7f;
 
     // Builds the scene and steps until stage 0 is built and started. With `rules` the rule engine
-    // runs its passes; otherwise it only keeps the busy counters.
-    void Build(std::vector<LevelData::StageData> stageRecords, bool rules = false) {
+    // runs its passes; otherwise it only keeps the busy counters. Three frames stop before the
+    // boxes' second build step.
+    void Build(std::vector<LevelData::StageData> stageRecords, bool rules = false, int frames = 4) {
         engine::Input::SetScreenSize(540, 960);
         items = std::make_shared<ItemParams>();
         for (int i = 0; i < 8; i++)
@@ -144,7 +145,7 @@ protected:
         }
         // The level manager starts, builds stage 0 a frame later and announces it one more frame on;
         // the boxes' second build step runs in the frame after that.
-        Frames(4);
+        Frames(frames);
     }
 
     static void BuildTestBox(engine::SceneObject& root) {

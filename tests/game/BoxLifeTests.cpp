@@ -281,6 +281,43 @@ TEST_F(BoxLifeTest, CoupleFaultsAreSafe) {
     EXPECT_EQ(line(1)->containerObjects[2].Get(), nullptr);
 }
 
+// A box cleared from its board between its two build steps sets up neither a couple nor its closed
+// look: a restart in the first frame of play hands every box back (destroyed only at the end of the
+// next frame), and a box may be taken out of its line.
+TEST_F(BoxLifeTest, TheSecondBuildStepSkipsABoxNoLongerOnItsBoard) {
+    const auto stage = [] {
+        LevelData::StageData s = BoxStage({Queue({1}, 2, true), Queue({2}, 2)});
+        s.bottleLines.push_back(BucketLineData{{BucketObjectData{{1, 1, 1}}}});
+        return s;
+    };
+    Build({stage()}, false, 3);
+    ASSERT_TRUE(level->IsPlaying());
+    const engine::Ref<ContainerObject> oldLeft(box(0, 0)), oldRight(box(1, 0));
+    level->Restart().Forget();
+    Frames(1);
+    EXPECT_FALSE(Alive(oldLeft));
+    EXPECT_FALSE(Alive(oldRight));
+    EXPECT_EQ(log.Count(engine::LogLevel::Error), 0);
+    // The stage built again pairs its couple as usual.
+    Frames(3);
+    ASSERT_TRUE(box(0, 0) && box(1, 0));
+    ASSERT_TRUE(box(0, 0)->couple);
+    EXPECT_EQ(box(0, 0)->couple->otherObject.Get(), box(1, 0));
+    EXPECT_TRUE(level->IsPlaying());
+
+    SetUpFresh();
+    Build({stage()}, false, 3);
+    ContainerObject* left = box(0, 0);
+    line(0)->RemoveContainer(left);
+    Frames(1);
+    EXPECT_FALSE(left->couple);
+    EXPECT_FALSE(left->IsCouple);
+    EXPECT_FALSE(box(1, 0)->couple);
+    for (const auto& leaf : left->Leaves)
+        EXPECT_FALSE(leaf->isDown);
+    EXPECT_EQ(log.Count(engine::LogLevel::Error), 0);
+}
+
 // Decided fault: a board cleared while its box goes out (a restart, a stage change) ends the going
 // out at once, with the count of boxes going out and the busy counter back down, at any step.
 TEST_F(BoxLifeTest, GoingOutSurvivesTheBoardBeingCleared) {

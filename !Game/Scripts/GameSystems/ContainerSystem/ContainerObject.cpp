@@ -91,10 +91,13 @@ engine::Task<> ContainerObject::Init(engine::Ref<ContainerLine> line, engine::Ve
 
     co_await engine::Tasks::NextFrame();
     if (!self) co_return;
+    // A box cleared from its board during the wait sets up nothing: a restart hands it back (it is
+    // destroyed only at the end of this frame), or it was taken out of its line.
+    ContainerLine* myLine = _line.Get();
+    if (!myLine || !myLine->HasContainer(this)) co_return;
 
     if (recordIsCouple) ContainerCouple::SetUp(*this);
-    ContainerLine* myLine = _line.Get();
-    if (!myLine || myLine->containerObjects[0].Get() != this)
+    if (myLine->containerObjects[0].Get() != this)
         for (auto& leaf : Leaves)
             if (leaf) leaf->SetDownLeaf(isSecret);
 }

@@ -68,7 +68,8 @@ public:
     bool CanFiltredByTaskManager() const { return !_isOut && !isJumping_ && !IsBoxTask && !isAnimating_; }
     int LeafCount() const { return static_cast<int>(Leaves.size()); }
 
-    // First part at once, second part (couple set-up, closed looks) one frame later.
+    // First part at once, second part (couple set-up, closed looks) one frame later, for a box
+    // still in its line's slots by then.
     engine::Task<> Init(engine::Ref<ContainerLine> line, engine::Vector3 posOffset,
                         const Data& bucketObjectData);
     void Click();
