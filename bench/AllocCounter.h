@@ -15,6 +15,11 @@ inline long AllocCount() {
     return g_allocations.load(std::memory_order_relaxed);
 }
 
+// `n` per frame (or per whatever `frames` counts); 0 with no frames.
+inline double PerFrame(long n, long frames) {
+    return frames ? static_cast<double>(n) / static_cast<double>(frames) : 0.0;
+}
+
 // Heap calls made inside the measured calls only (the benchmark library's own bookkeeping around them
 // is left out): operator new calls and malloc-level calls.
 struct HeapUse {
@@ -28,11 +33,8 @@ struct HeapUse {
     }
     // Reports both per frame (or per whatever `frames` counts).
     template <class State> void Report(State& state, long frames) const {
-        const auto per = [frames](long n) {
-            return frames ? static_cast<double>(n) / static_cast<double>(frames) : 0.0;
-        };
-        state.counters["allocs_per_frame"] = per(news);
-        state.counters["heap_calls_per_frame"] = per(mallocs);
+        state.counters["allocs_per_frame"] = PerFrame(news, frames);
+        state.counters["heap_calls_per_frame"] = PerFrame(mallocs, frames);
     }
 };
 

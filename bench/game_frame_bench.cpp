@@ -119,6 +119,19 @@ void AddMinMax(benchmark::internal::Benchmark* b) {
         ->Unit(benchmark::kMicrosecond);
 }
 
+// Play stops for a stage change (0.2 s); a level that stays stopped past a second has ended and is
+// played again in a fresh scene, outside the timing.
+void RestartWhenEnded(benchmark::State& state, std::unique_ptr<Game>& game, long& stopped, bool everyStage) {
+    stopped = LevelManager::IsPlaying() ? 0 : stopped + 1;
+    if (stopped <= 60) return;
+    state.PauseTiming();
+    game.reset();
+    game = std::make_unique<Game>();
+    if (everyStage) game->BuildEveryStage();
+    stopped = 0;
+    state.ResumeTiming();
+}
+
 void BM_GameFrameIdle(benchmark::State& state) {
     engine::Log::SetTerminalEnabled(false);
     Game game;
@@ -141,16 +154,7 @@ void BM_GameFramePlay(benchmark::State& state) {
     game->BuildEveryStage();
     long frames = 0, busyFrames = 0, allocs = 0, stopped = 0;
     for (auto _ : state) {
-        // Play stops for a stage change (0.2 s); a level that stays stopped has ended.
-        stopped = LevelManager::IsPlaying() ? 0 : stopped + 1;
-        if (stopped > 60) {
-            state.PauseTiming();
-            game.reset();
-            game = std::make_unique<Game>();
-            game->BuildEveryStage();
-            stopped = 0;
-            state.ResumeTiming();
-        }
+        RestartWhenEnded(state, game, stopped, true);
         const long before = bench::AllocCount();
         if (frames % 15 == 0) game->TapFrontBox();
         game->rt.Step();
@@ -158,10 +162,8 @@ void BM_GameFramePlay(benchmark::State& state) {
         frames++;
         busyFrames += game->AnyBucketBusy();
     }
-    state.counters["allocs_per_frame"] =
-        frames ? static_cast<double>(allocs) / static_cast<double>(frames) : 0.0;
-    state.counters["bucket_busy_share"] =
-        frames ? static_cast<double>(busyFrames) / static_cast<double>(frames) : 0;
+    state.counters["allocs_per_frame"] = bench::PerFrame(allocs, frames);
+    state.counters["bucket_busy_share"] = bench::PerFrame(busyFrames, frames);
 }
 
 // Boxes on the move on stage 0: a front box is tapped every 0.1 s whenever its line takes a tap and
@@ -173,14 +175,7 @@ void BM_GameFrameBoxes(benchmark::State& state) {
     auto game = std::make_unique<Game>();
     long frames = 0, allocs = 0, stopped = 0, jumping = 0, filling = 0, goingOut = 0;
     for (auto _ : state) {
-        stopped = LevelManager::IsPlaying() ? 0 : stopped + 1;
-        if (stopped > 60) {
-            state.PauseTiming();
-            game.reset();
-            game = std::make_unique<Game>();
-            stopped = 0;
-            state.ResumeTiming();
-        }
+        RestartWhenEnded(state, game, stopped, false);
         const long before = bench::AllocCount();
         ConnectorController* connector = StageManager::Instance()->GetConnectorController(0);
         if (frames % 6 == 0 && connector->HasSpot(false)) game->TapFrontBox();
@@ -198,13 +193,10 @@ void BM_GameFrameBoxes(benchmark::State& state) {
         filling += fill;
         goingOut += out;
     }
-    const auto share = [&](long n) {
-        return frames ? static_cast<double>(n) / static_cast<double>(frames) : 0.0;
-    };
-    state.counters["allocs_per_frame"] = share(allocs);
-    state.counters["jumping_share"] = share(jumping);
-    state.counters["filling_share"] = share(filling);
-    state.counters["going_out_share"] = share(goingOut);
+    state.counters["allocs_per_frame"] = bench::PerFrame(allocs, frames);
+    state.counters["jumping_share"] = bench::PerFrame(jumping, frames);
+    state.counters["filling_share"] = bench::PerFrame(filling, frames);
+    state.counters["going_out_share"] = bench::PerFrame(goingOut, frames);
 }
 
 BENCHMARK(BM_GameFrameIdle)->Apply(AddMinMax);

@@ -84,20 +84,6 @@ void Tap(engine::Vector2 point) {
     engine::Input::FeedPointerUp(point);
 }
 
-std::vector<std::string_view> Words(std::string_view line) {
-    std::vector<std::string_view> out;
-    size_t i = 0;
-    while (i < line.size()) {
-        while (i < line.size() && (line[i] == ' ' || line[i] == '\t' || line[i] == '\r'))
-            i++;
-        const size_t start = i;
-        while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r')
-            i++;
-        if (i > start) out.push_back(line.substr(start, i - start));
-    }
-    return out;
-}
-
 } // namespace
 
 std::string LevelEnd() {
@@ -275,14 +261,8 @@ bool TapBuyer() {
 
 std::vector<GameScriptCommand> TakeGameCommands(std::string& text, std::string_view source) {
     std::vector<GameScriptCommand> commands;
-    int lineNo = 0;
-    size_t pos = 0;
-    while (pos <= text.size()) {
-        size_t nl = text.find('\n', pos);
-        if (nl == std::string::npos) nl = text.size();
-        const std::string line = text.substr(pos, nl - pos);
-        lineNo++;
-        const auto w = Words(line);
+    engine::text::ForEachLine(text, [&](std::string_view line, int lineNo, size_t pos) {
+        const auto w = engine::text::Words(line);
         const bool ours = w.size() >= 3 && w[0] == "at" &&
                           (w[2] == "tap-box" || w[2] == "tap-buyer" || w[2] == "tap-object");
         if (ours) {
@@ -309,12 +289,11 @@ std::vector<GameScriptCommand> TakeGameCommands(std::string& text, std::string_v
                     std::string(source) + ":" + std::to_string(lineNo) +
                     ": skipped, expected \"at SECONDS tap-box LINE\", \"at SECONDS tap-buyer\" or \"at "
                     "SECONDS tap-object NAME\": " +
-                    line);
-            std::fill(text.begin() + static_cast<std::ptrdiff_t>(pos),
-                      text.begin() + static_cast<std::ptrdiff_t>(nl), ' ');
+                    std::string(line));
+            // Blanked in place: the same length, so `line` and the walk stay on the same bytes.
+            std::fill_n(text.begin() + static_cast<std::ptrdiff_t>(pos), line.size(), ' ');
         }
-        pos = nl + 1;
-    }
+    });
     std::stable_sort(commands.begin(), commands.end(),
                      [](const GameScriptCommand& a, const GameScriptCommand& b) { return a.at < b.at; });
     return commands;

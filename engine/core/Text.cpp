@@ -7,6 +7,21 @@
 
 namespace engine::text {
 
+std::vector<std::string_view> Words(std::string_view line) {
+    const auto space = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
+    std::vector<std::string_view> out;
+    size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && space(line[i]))
+            i++;
+        const size_t start = i;
+        while (i < line.size() && !space(line[i]))
+            i++;
+        if (i > start) out.push_back(line.substr(start, i - start));
+    }
+    return out;
+}
+
 std::optional<std::string> ReadFile(const std::string& path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) return std::nullopt;

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace engine::text {
 
@@ -40,6 +41,22 @@ template <class T> bool ParseNumber(std::string_view text, T& out) {
     const char* end = text.data() + text.size();
     auto [ptr, ec] = std::from_chars(text.data(), end, out);
     return ec == std::errc() && ptr == end;
+}
+
+// The words of a script line, split at spaces, tabs and carriage returns.
+std::vector<std::string_view> Words(std::string_view line);
+
+// Calls fn(line, number, offset) for each line of `text` split at '\n': numbered from 1, `offset`
+// where the line starts in `text`. A text that ends in '\n' has an empty last line.
+template <class Fn> void ForEachLine(std::string_view text, Fn&& fn) {
+    int number = 0;
+    size_t pos = 0;
+    while (pos <= text.size()) {
+        size_t nl = text.find('\n', pos);
+        if (nl == std::string_view::npos) nl = text.size();
+        fn(text.substr(pos, nl - pos), ++number, pos);
+        pos = nl + 1;
+    }
 }
 
 // The file's bytes, or nothing when it cannot be opened or read (a folder cannot be read).

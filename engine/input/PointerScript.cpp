@@ -18,20 +18,6 @@ namespace {
 // reach 0.5 despite rounding.
 constexpr double kTimeSlack = 1e-6;
 
-std::vector<std::string_view> Words(std::string_view line) {
-    std::vector<std::string_view> out;
-    size_t i = 0;
-    while (i < line.size()) {
-        while (i < line.size() && (line[i] == ' ' || line[i] == '\t' || line[i] == '\r'))
-            i++;
-        size_t start = i;
-        while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r')
-            i++;
-        if (i > start) out.push_back(line.substr(start, i - start));
-    }
-    return out;
-}
-
 template <class T> bool ParseNumber(std::string_view word, T& out) {
     return text::ParseNumber(word, out) && std::isfinite(static_cast<double>(out));
 }
@@ -40,16 +26,9 @@ template <class T> bool ParseNumber(std::string_view word, T& out) {
 
 std::vector<PointerScriptEvent> ParsePointerScript(std::string_view text, std::string_view source) {
     std::vector<PointerScriptEvent> events;
-    int lineNo = 0;
-    size_t pos = 0;
-    while (pos <= text.size()) {
-        size_t nl = text.find('\n', pos);
-        if (nl == std::string_view::npos) nl = text.size();
-        const std::string_view line = text.substr(pos, nl - pos);
-        pos = nl + 1;
-        lineNo++;
-        const auto w = Words(line);
-        if (w.empty() || w[0].front() == '#') continue;
+    text::ForEachLine(text, [&](std::string_view line, int lineNo, size_t) {
+        const auto w = text::Words(line);
+        if (w.empty() || w[0].front() == '#') return;
         PointerScriptEvent e;
         e.line = lineNo;
         const bool timed = w.size() >= 3 && w[0] == "at" && ParseNumber(w[1], e.at) && e.at >= 0;
@@ -74,10 +53,10 @@ std::vector<PointerScriptEvent> ParsePointerScript(std::string_view text, std::s
             Log::Warning(std::string(source) + ":" + std::to_string(lineNo) +
                          ": skipped, expected \"at SECONDS down|up|tap X Y\" or \"at SECONDS key NAME\": " +
                          std::string(line));
-            continue;
+            return;
         }
         events.push_back(e);
-    }
+    });
     std::stable_sort(events.begin(), events.end(),
                      [](const PointerScriptEvent& a, const PointerScriptEvent& b) { return a.at < b.at; });
     return events;

@@ -21,13 +21,13 @@
 #include "Scripts/Managers/LevelManager.h"
 #include "Scripts/Managers/StageManager.h"
 #include "Scripts/Managers/TaskManager.h"
+#include "StageTableFixture.h"
 #include "engine/input/Input.h"
 #include "engine/layout/GridLayout.h"
 #include "engine/physics/Physics.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Renderer.h"
 #include "engine/services/Haptics.h"
-#include "support/RuntimeFixture.h"
 
 namespace testing_support {
 
@@ -41,18 +41,10 @@ inline ContainerObjectData BoxRecord(std::vector<int> colors, bool couple = fals
 
 // A stage of box lines (front first), with as many palette colours as `colors`.
 inline LevelData::StageData BoxStage(std::vector<std::vector<ContainerObjectData>> lines, int colors = 3) {
-    LevelData::StageData stage;
-    for (auto& boxes : lines) {
-        ContainerLineData line;
-        line.Datas = std::move(boxes);
-        stage.boxLines.push_back(std::move(line));
-    }
-    for (int c = 0; c < colors; c++)
-        stage.levelColors.push_back(c);
-    return stage;
+    return StageOfLines(&LevelData::StageData::boxLines, std::move(lines), colors);
 }
 
-class BoxBoardTest : public RuntimeTest {
+class BoxBoardTest : public StageTableTest {
 protected:
     // A new runtime for the next row of a table of cases.
     void SetUpFresh() {
@@ -71,30 +63,13 @@ protected:
     // boxes' second build step.
     void Build(std::vector<LevelData::StageData> stageRecords, bool rules = false, int frames = 4) {
         engine::Input::SetScreenSize(540, 960);
-        items = std::make_shared<ItemParams>();
-        for (int i = 0; i < 8; i++)
-            items->colorData.push_back(
-                ColorData{i + 1, {0.1f * i, 0.5f, 0.5f, 1}, {0.5f, 0.1f * i, 0.5f, 1}, ""});
+        MakeLevel(std::move(stageRecords));
         items->containerObjectTemplate = "TestBox";
-        items->leafObjectTemplate = "TestLeaf";
-        levels = std::make_shared<LevelParams>();
-        levels->levels.resize(1);
-        levels->levels[0].stages = std::move(stageRecords);
-        game = std::make_shared<GameParams>();
 
         rt->RegisterTemplate("TestLeaf", [](engine::SceneObject& root) { root.AddComponent<LeafObject>(); });
         rt->RegisterTemplate("TestBox", [](engine::SceneObject& root) { BuildTestBox(root); });
 
-        level = Make("LevelManager")->AddComponent<LevelManager>();
-        level->levelParams = levels.get();
-        level->itemParams = items.get();
-        level->gameParams = game.get();
-        Make("SoundManager")->AddComponent<SoundManager>();
-        Make("PoolManager")->AddComponent<PoolManager>();
-        stageManager = Make("StageManager")->AddComponent<StageManager>();
-        auto* tmObj = Make("TaskManager");
-        tm = tmObj->AddComponent<TaskManager>();
-        tm->SetEnabled(rules);
+        MakeManagers(rules);
         clicks = Make("ClickManager")->AddComponent<ClickManager>();
         coins = Make("CoinManager")->AddComponent<CoinManager>();
 
@@ -199,12 +174,6 @@ protected:
 
     int Haptic(engine::HapticPreset preset) const { return engine::Haptics::Count(preset); }
 
-    std::shared_ptr<ItemParams> items;
-    std::shared_ptr<LevelParams> levels;
-    std::shared_ptr<GameParams> game;
-    LevelManager* level = nullptr;
-    StageManager* stageManager = nullptr;
-    TaskManager* tm = nullptr;
     ClickManager* clicks = nullptr;
     CoinManager* coins = nullptr;
     engine::Camera* camera = nullptr;

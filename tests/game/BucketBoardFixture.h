@@ -18,13 +18,13 @@
 #include "Scripts/Managers/LevelManager.h"
 #include "Scripts/Managers/StageManager.h"
 #include "Scripts/Managers/TaskManager.h"
+#include "StageTableFixture.h"
 #include "engine/layout/CircleLayout.h"
 #include "engine/layout/GridLayout.h"
 #include "engine/render/Animation.h"
 #include "engine/render/Cloth.h"
 #include "engine/render/Material.h"
 #include "engine/render/Renderer.h"
-#include "support/RuntimeFixture.h"
 
 namespace testing_support {
 
@@ -37,15 +37,7 @@ inline BucketObjectData BucketRecord(std::vector<int> colors, bool secret = fals
 
 // A stage of bucket lines (each line's queue front first), with as many palette colours as `colors`.
 inline LevelData::StageData BucketStage(std::vector<std::vector<BucketObjectData>> lines, int colors = 3) {
-    LevelData::StageData stage;
-    for (auto& buckets : lines) {
-        BucketLineData line;
-        line.Datas = std::move(buckets);
-        stage.bottleLines.push_back(std::move(line));
-    }
-    for (int c = 0; c < colors; c++)
-        stage.levelColors.push_back(c);
-    return stage;
+    return StageOfLines(&LevelData::StageData::bottleLines, std::move(lines), colors);
 }
 
 // The leaf template's parts, as the game's leaf has them.
@@ -99,36 +91,20 @@ inline void BuildTestBucket(engine::SceneObject& root) {
     bucket->leafParent = leaves;
 }
 
-class BucketBoardTest : public RuntimeTest {
+class BucketBoardTest : public StageTableTest {
 protected:
     static constexpr int kLines = 4;
     static constexpr engine::Vector3 kStep{0, 1.5f, 0};
 
     // Builds the scene and steps until stage 0 is built and started.
     void Build(std::vector<LevelData::StageData> stageRecords) {
-        items = std::make_shared<ItemParams>();
-        for (int i = 0; i < 8; i++)
-            items->colorData.push_back(
-                ColorData{i + 1, {0.1f * i, 0.5f, 0.5f, 1}, {0.5f, 0.1f * i, 0.5f, 1}, ""});
+        MakeLevel(std::move(stageRecords));
         items->bucketObjectTemplate = "TestBucket";
-        items->leafObjectTemplate = "TestLeaf";
-        levels = std::make_shared<LevelParams>();
-        levels->levels.resize(1);
-        levels->levels[0].stages = std::move(stageRecords);
-        game = std::make_shared<GameParams>();
 
         rt->RegisterTemplate("TestLeaf", BuildTestLeaf);
         rt->RegisterTemplate("TestBucket", BuildTestBucket);
 
-        level = Make("LevelManager")->AddComponent<LevelManager>();
-        level->levelParams = levels.get();
-        level->itemParams = items.get();
-        level->gameParams = game.get();
-        Make("SoundManager")->AddComponent<SoundManager>();
-        Make("PoolManager")->AddComponent<PoolManager>();
-        stageManager = Make("StageManager")->AddComponent<StageManager>();
-        tm = Make("TaskManager")->AddComponent<TaskManager>();
-        tm->SetEnabled(false);
+        MakeManagers(false);
 
         for (size_t s = 0; s < levels->levels[0].stages.size(); s++) {
             auto* boardObj = Make(("Buckets " + std::to_string(s)).c_str());
@@ -182,12 +158,6 @@ protected:
         return out;
     }
 
-    std::shared_ptr<ItemParams> items;
-    std::shared_ptr<LevelParams> levels;
-    std::shared_ptr<GameParams> game;
-    LevelManager* level = nullptr;
-    StageManager* stageManager = nullptr;
-    TaskManager* tm = nullptr;
     std::vector<BucketController*> boards;
 };
 

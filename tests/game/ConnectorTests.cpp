@@ -12,6 +12,7 @@
 using testing_support::BoxBoardTest;
 using testing_support::BoxRecord;
 using testing_support::BoxStage;
+using testing_support::LinkCouple;
 
 namespace {
 
@@ -23,18 +24,6 @@ protected:
         b->transform().SetPosition(connector()->slots[static_cast<size_t>(slot)]->transform().position());
         connector()->objects[static_cast<size_t>(slot)] = b;
         return b;
-    }
-    void Link(ContainerObject* left, ContainerObject* right) {
-        auto link = [](ContainerObject* mine, ContainerObject* other, bool isLeft) {
-            auto* c = mine->gameObject().AddComponent<ContainerCouple>();
-            c->myObject = mine;
-            c->otherObject = other;
-            c->isLeft = isLeft;
-            mine->couple = c;
-            mine->IsCouple = true;
-        };
-        link(left, right, true);
-        link(right, left, false);
     }
     float SlotX(int slot) const {
         return connector()->slots[static_cast<size_t>(slot)]->transform().position().x;
@@ -155,7 +144,7 @@ TEST_F(ConnectorTest, ACoupleSlidesAsOnePiece) {
     Build({BoxStage({{BoxRecord({1})}})});
     ContainerObject* left = Put(1);
     ContainerObject* right = Put(2);
-    Link(left, right);
+    LinkCouple(left, right);
     Frames(1);
     EXPECT_EQ(connector()->objects[0].Get(), left);
     EXPECT_EQ(connector()->objects[1].Get(), right);
@@ -166,7 +155,7 @@ TEST_F(ConnectorTest, ACoupleSlidesAsOnePiece) {
     Build({BoxStage({{BoxRecord({1})}})});
     left = Put(1);
     right = Put(2);
-    Link(left, right);
+    LinkCouple(left, right);
     right->_isOut = true;
     Frames(2);
     EXPECT_EQ(connector()->objects[1].Get(), left);

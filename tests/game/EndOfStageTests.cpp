@@ -7,6 +7,7 @@
 
 #include "game/RuleBoardFixture.h"
 
+using testing_support::LinkCouple;
 using testing_support::RuleBoardTest;
 
 namespace {
@@ -65,14 +66,14 @@ TEST_F(EndOfStageTest, IsLoseStopsAtTheFirstThingThatCanStillMoveAndLogsTheSteps
         {"a full single box stands in the connector", [&] { Slot(3)->Leaves.resize(6); }, false, {}},
         {"a full couple half waits for a partner of five",
          [&] {
-             Couple(Slot(2), Slot(3));
+             LinkCouple(Slot(2), Slot(3));
              Slot(2)->Leaves.resize(6);
              Slot(3)->Leaves.resize(5);
          },
          true, kAllSteps},
         {"both couple halves are full",
          [&] {
-             Couple(Slot(2), Slot(3));
+             LinkCouple(Slot(2), Slot(3));
              Slot(2)->Leaves.resize(6);
              Slot(3)->Leaves.resize(6);
          },
@@ -197,14 +198,14 @@ TEST_F(EndOfStageTest, CanEndIsTrueOnlyWhenNothingMovesOrFills) {
         {"a full single box in the connector", [&] { Slot(1)->Leaves.resize(6); }, false},
         {"a full couple half waits for a partner of five",
          [&] {
-             Couple(Slot(0), Slot(1));
+             LinkCouple(Slot(0), Slot(1));
              Slot(0)->Leaves.resize(6);
              Slot(1)->Leaves.resize(5);
          },
          true},
         {"both couple halves are full",
          [&] {
-             Couple(Slot(0), Slot(1));
+             LinkCouple(Slot(0), Slot(1));
              Slot(0)->Leaves.resize(6);
              Slot(1)->Leaves.resize(6);
          },

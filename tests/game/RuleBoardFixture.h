@@ -23,6 +23,7 @@
 #include "Scripts/Managers/TaskManager.h"
 #include "Scripts/Signals/Level Signals/OnLevelEndSignal.h"
 #include "Scripts/Signals/Level Signals/OnLevelInitSignal.h"
+#include "StageTableFixture.h"
 #include "support/RuntimeFixture.h"
 
 // Reaches the rule engine's private steps, as the tests need them one by one.
@@ -140,20 +141,6 @@ protected:
         box->transform().SetParent(&connector->transform());
         connector->objects[slot] = box;
         return box;
-    }
-
-    // Links two boxes as the left and right halves of a couple.
-    void Couple(ContainerObject* left, ContainerObject* right) {
-        auto link = [](ContainerObject* mine, ContainerObject* other, bool isLeft) {
-            auto* c = mine->gameObject().AddComponent<ContainerCouple>();
-            c->myObject = mine;
-            c->otherObject = other;
-            c->isLeft = isLeft;
-            mine->couple = c;
-            mine->IsCouple = true;
-        };
-        link(left, right, true);
-        link(right, left, false);
     }
 
     // The end-of-stage test's numbered log lines, in order.

@@ -1,7 +1,6 @@
 // Developer mode in the real game scene: off as shipped, on with the player's --dev.
 #include <gtest/gtest.h>
 
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,6 +11,7 @@
 #include "GameProbe.h"
 #include "GameSceneDev.h"
 #include "PlayerOptions.h"
+#include "PointerTaps.h"
 #include "SceneContent.h"
 #include "Scenes.h"
 #include "Scripts/General/Save/SaveController.h"
@@ -41,15 +41,7 @@ protected:
         return nullptr;
     }
     // A player's tap on the active element of that name.
-    void Tap(const char* name) {
-        const std::optional<engine::Vector2> point = scenes::ObjectScreenPoint(name);
-        ASSERT_TRUE(point) << name;
-        const engine::Vector2 at = *point;
-        engine::Input::FeedPointerDown(at);
-        rt.Step();
-        engine::Input::FeedPointerUp(at);
-        rt.Step();
-    }
+    void Tap(const char* name) { testing_support::TapNamed(rt, name); }
     engine::CaptureLog log;
     engine::Runtime rt;
 };

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "GameProbe.h"
+#include "PointerTaps.h"
 #include "SceneContent.h"
 #include "Scenes.h"
 #include "Scripts/GameSystems/ConnectorSystem/ConnectorBuyer.h"
@@ -41,12 +42,7 @@ protected:
     ConnectorController* Connector() const {
         return rt.FindObjectOfType<StageManager>()->stageDatas[0].connectorController.Get();
     }
-    void TapAt(engine::Vector2 at) {
-        engine::Input::FeedPointerDown(at);
-        rt.Step();
-        engine::Input::FeedPointerUp(at);
-        rt.Step();
-    }
+    void TapAt(engine::Vector2 at) { testing_support::TapAt(rt, at); }
     engine::CaptureLog log;
     engine::Runtime rt;
 };

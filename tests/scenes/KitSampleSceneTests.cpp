@@ -1,13 +1,13 @@
 // The kit's sample scene, by its build index.
 #include <gtest/gtest.h>
 
-#include <optional>
 #include <string>
 
 #include "Assets/Kelo Pool/Scripts/PoolManager.h"
 #include "Assets/SheetConnector/SheetDemo.h"
 #include "GameProbe.h"
 #include "KitSampleScene.h"
+#include "PointerTaps.h"
 #include "Scenes.h"
 #include "Scripts/Controllers/UI/UIController.h"
 #include "Scripts/General/Save/SaveController.h"
@@ -39,15 +39,7 @@ protected:
     }
     std::string TextOf(const char* name) const { return Named(name)->GetComponent<engine::Text>()->text(); }
     // A player's tap on the active element of that name.
-    void Tap(const char* name) {
-        const std::optional<engine::Vector2> point = scenes::ObjectScreenPoint(name);
-        ASSERT_TRUE(point) << name;
-        const engine::Vector2 at = *point;
-        engine::Input::FeedPointerDown(at);
-        rt.Step();
-        engine::Input::FeedPointerUp(at);
-        rt.Step();
-    }
+    void Tap(const char* name) { testing_support::TapNamed(rt, name); }
     engine::CaptureLog log;
     engine::Runtime rt;
 };
