@@ -1,6 +1,7 @@
 #include "GameProbe.h"
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <memory>
 #include <unordered_set>
@@ -268,7 +269,8 @@ std::vector<GameScriptCommand> TakeGameCommands(std::string& text, std::string_v
         if (ours) {
             GameScriptCommand c;
             c.sourceLine = lineNo;
-            bool ok = engine::text::ParseNumber(w[1], c.at) && c.at >= 0;
+            // A time the clock never reaches ("inf") would sit in the list for ever.
+            bool ok = engine::text::ParseNumber(w[1], c.at) && std::isfinite(c.at) && c.at >= 0;
             if (w[2] == "tap-box") {
                 c.kind = GameScriptCommand::Kind::TapBox;
                 ok = ok && w.size() == 4 && w[3].find_first_not_of("0123456789") == std::string_view::npos &&

@@ -21,6 +21,7 @@ TEST(GameScript, BoardCommandsAreTakenOutAndThePixelEventsKeepTheirLines) {
                        "at 3 tap-box -1\n"
                        "at x tap-buyer\n"
                        "at 4 tap-buyer now\n"
+                       "at inf tap-buyer\n"
                        "at 5 up 1 2\n";
     const auto commands = scenes::TakeGameCommands(text, "s.txt");
     auto command = [](double at, GameScriptCommand::Kind kind, int line, int sourceLine) {
@@ -34,13 +35,13 @@ TEST(GameScript, BoardCommandsAreTakenOutAndThePixelEventsKeepTheirLines) {
     const std::vector<GameScriptCommand> expected{command(1, GameScriptCommand::Kind::TapBuyer, 0, 4),
                                                   command(2.5, GameScriptCommand::Kind::TapBox, 1, 2)};
     EXPECT_EQ(commands, expected);
-    EXPECT_EQ(log.Count(engine::LogLevel::Warning), 4); // lines 5 to 8
+    EXPECT_EQ(log.Count(engine::LogLevel::Warning), 5); // lines 5 to 9
     EXPECT_TRUE(log.Contains("s.txt:5: skipped"));
     const auto events = engine::ParsePointerScript(text, "s.txt");
     ASSERT_EQ(events.size(), 2u);
     EXPECT_EQ(events[0].line, 3);
-    EXPECT_EQ(events[1].line, 9);
-    EXPECT_EQ(log.Count(engine::LogLevel::Warning), 4); // the blanked lines are not read again
+    EXPECT_EQ(events[1].line, 10);
+    EXPECT_EQ(log.Count(engine::LogLevel::Warning), 5); // the blanked lines are not read again
 }
 
 TEST(GameState, OutsideTheGameSceneTheBoardIsEmpty) {
