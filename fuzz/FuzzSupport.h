@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string_view>
+#include <utility>
 
 #define KELO_FUZZ_CHECK(cond)                                                                                \
     do {                                                                                                     \
