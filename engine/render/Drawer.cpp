@@ -62,6 +62,11 @@ Uint8 ToByte(float v) {
     return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
 }
 
+// 0xRRGGBB, the form the drawer's own fills and blends take a colour in.
+uint32_t PackRgb(Uint8 r, Uint8 g, Uint8 b) {
+    return (static_cast<uint32_t>(r) << 16) | (static_cast<uint32_t>(g) << 8) | b;
+}
+
 SDL_Color ToSdl(Color c, float alpha) {
     return {ToByte(c.r), ToByte(c.g), ToByte(c.b), ToByte(alpha)};
 }
@@ -488,8 +493,7 @@ void Drawer::Impl::DrawFrame() {
     stats = {};
     const Camera* cam = Camera::main();
     const Color bg = cam ? cam->backgroundColor() : Color{0, 0, 0, 1};
-    background = (static_cast<uint32_t>(ToByte(bg.r)) << 16) | (static_cast<uint32_t>(ToByte(bg.g)) << 8) |
-                 ToByte(bg.b);
+    background = PackRgb(ToByte(bg.r), ToByte(bg.g), ToByte(bg.b));
     // The clear and the world wait in the queue with the canvases' own steps, so that the bands are
     // drawn through while in the cache.
     clearPending = true;
@@ -656,9 +660,8 @@ void Drawer::Impl::MakeTriangles(const View& view, int chunk) {
             n = n.normalized();
             const float light = kAmbient + kDiffuse * std::max(0.0f, Vector3::Dot(n, view.towardsLight));
             const Color& color = shape.color;
-            const uint32_t rgb = (static_cast<uint32_t>(ToByte(color.r * light)) << 16) |
-                                 (static_cast<uint32_t>(ToByte(color.g * light)) << 8) |
-                                 ToByte(color.b * light);
+            const uint32_t rgb =
+                PackRgb(ToByte(color.r * light), ToByte(color.g * light), ToByte(color.b * light));
             // Far first; equal depths keep the renderers' order (chunks are in creation order).
             const uint64_t depthKey = static_cast<uint64_t>(~SortableBits(depth)) << 32 | chunkBits;
             out.triangles++;
@@ -776,7 +779,7 @@ void Drawer::Impl::DrawLabels() {
 // of the cache.
 void Drawer::Impl::FillRects(const SDL_Rect* r, int count, SDL_Color c) {
     if (count <= 0 || c.a == 0) return;
-    const uint32_t rgb = (static_cast<uint32_t>(c.r) << 16) | (static_cast<uint32_t>(c.g) << 8) | c.b;
+    const uint32_t rgb = PackRgb(c.r, c.g, c.b);
     for (int i = 0; i < count; i++) {
         const int x0 = std::max(r[i].x, 0), x1 = std::min(r[i].x + r[i].w, width);
         const int y0 = std::max(r[i].y, 0), y1 = std::min(r[i].y + r[i].h, height);
@@ -942,7 +945,7 @@ void Drawer::Impl::FillRounded(const Frame& f, float radius, SDL_Color c) {
 // one blends evenly.
 void Drawer::Impl::FillPolygon(SDL_Color c) {
     if (outline.size() < 3) return;
-    const uint32_t rgb = (static_cast<uint32_t>(c.r) << 16) | (static_cast<uint32_t>(c.g) << 8) | c.b;
+    const uint32_t rgb = PackRgb(c.r, c.g, c.b);
     for (size_t i = 1; i + 1 < outline.size(); i++) {
         const SDL_FPoint p[3] = {outline[0], outline[i], outline[i + 1]};
         PictureOp op{};
@@ -1020,7 +1023,7 @@ void Drawer::Impl::DrawSprite(const Frame& f, const std::shared_ptr<Sprite>& spr
         const int w = static_cast<int>(std::lround(f.topLeft.x + f.width)) - x0;
         const int h = static_cast<int>(std::lround(f.topLeft.y + f.height)) - y0;
         if (w <= 0 || h <= 0) return;
-        const uint32_t rgb = (static_cast<uint32_t>(c.r) << 16) | (static_cast<uint32_t>(c.g) << 8) | c.b;
+        const uint32_t rgb = PackRgb(c.r, c.g, c.b);
         const SpriteTexture* st = SpriteTextureOf(sprite, w, h, rgb);
         if (!st) {
             FillFrame(f, c);
@@ -1053,7 +1056,7 @@ void Drawer::Impl::DrawSprite(const Frame& f, const std::shared_ptr<Sprite>& spr
 
 void Drawer::Impl::DrawText(const Frame& f, std::string_view text, int pixelSize, TextAnchor anchor,
                             SDL_Color c) {
-    const uint32_t rgb = (static_cast<uint32_t>(c.r) << 16) | (static_cast<uint32_t>(c.g) << 8) | c.b;
+    const uint32_t rgb = PackRgb(c.r, c.g, c.b);
     int lineCount = 1;
     for (char ch : text)
         if (ch == '\n') lineCount++;
