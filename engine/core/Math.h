@@ -115,7 +115,7 @@ struct Quaternion {
     // Unit length; a zero quaternion gives the identity.
     Quaternion normalized() const;
     static float Angle(Quaternion a, Quaternion b) {
-        float d = std::min(std::fabs(a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w), 1.0f);
+        float d = std::min(std::fabs(Dot(a, b)), 1.0f);
         return d > 0.999999f ? 0.0f : std::acos(d) * 2.0f * kRad2Deg;
     }
 };

@@ -8,7 +8,7 @@ namespace engine {
 
 // Spherical blend the short way round; t outside 0..1 extrapolates (for overshooting eases).
 inline Quaternion Slerp(Quaternion a, Quaternion b, float t) {
-    float d = a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w;
+    float d = Quaternion::Dot(a, b);
     if (d < 0) {
         b = {-b.x, -b.y, -b.z, -b.w};
         d = -d;
