@@ -26,13 +26,8 @@ std::string AsciiKey(std::string_view key) {
         bool whole = len != 0 && i + len <= key.size();
         for (size_t k = 1; whole && k < len; k++)
             whole = (static_cast<unsigned char>(key[i + k]) & 0xC0) == 0x80;
-        if (!whole) {
-            out += '?';
-            i++;
-            continue;
-        }
         out += '?';
-        i += len;
+        i += whole ? len : 1;
     }
     return out;
 }

@@ -10,15 +10,15 @@
 // temporary file beside the target, flushed and renamed over it, so a failed or interrupted write
 // leaves the old file as it was. Failures are logged as engine errors and survived.
 #include <filesystem>
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
+#include <optional>
 #include <string>
 #include <type_traits>
 
 #include "Scripts/General/Save/Runtime/KeloBinary.h"
 #include "Scripts/General/Save/Runtime/KeloSave.h"
 #include "engine/core/Log.h"
+#include "engine/core/Text.h"
 #include "engine/store/Files.h"
 
 enum class FileFormat { Binary = 0, Xml = 1, Json = 2 };
@@ -80,12 +80,9 @@ private:
                                : fileFormat == FileFormat::Xml  ? &KeloFileSave::ReadXml<T>
                                                                 : &KeloFileSave::ReadJson<T>;
         try {
-            std::ifstream in(filePath, std::ios::binary);
-            if (!in) throw std::runtime_error("cannot open " + filePath + " for reading");
-            std::ostringstream text;
-            text << in.rdbuf();
-            if (in.bad()) throw std::runtime_error("cannot read " + filePath);
-            return (this->*action)(text.str());
+            const std::optional<std::string> text = engine::text::ReadFile(filePath);
+            if (!text) throw std::runtime_error("cannot read " + filePath);
+            return (this->*action)(*text);
         } catch (const std::exception& e) {
             engine::Log::Error(std::string(KeloSave::kLoadErrorText) + e.what());
             return T{};
