@@ -54,7 +54,6 @@ void SettingsPopup::OnEnable() {
         b->onClick.RemoveAllListeners();
         b->onClick.AddListener(this, &SettingsPopup::Restart);
     }
-    SetTogglesFromStore();
 }
 
 void SettingsPopup::MusicChanged(bool on) {
