@@ -54,6 +54,7 @@ void SettingsPopup::OnEnable() {
         b->onClick.RemoveAllListeners();
         b->onClick.AddListener(this, &SettingsPopup::Restart);
     }
+    SetTogglesFromStore();
 }
 
 void SettingsPopup::MusicChanged(bool on) {
