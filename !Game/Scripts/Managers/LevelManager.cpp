@@ -253,23 +253,15 @@ engine::Task<> LevelManager::Restart() {
         co_await engine::Tasks::NextFrame(token);
         if (!self) co_return;
     }
-    isLastConnectorBought_ = false;
-    ClearStageTable(currentStage_);
-    currentStage_ = 0;
-    SetCanClick(false);
+    ClearToFirstStage();
     KeloHaptic::Success();
-    CreateLevel().Forget();
-    SDKEventHandler::Lose(SaveController::LevelTotal(), 0);
-    SDKEventHandler::Restart(SaveController::LevelTotal());
+    RebuildFirstStage();
 }
 
 engine::Task<> LevelManager::CheatRestart() {
     if (!IsPlaying() || !BoardAtRest()) co_return;
     const engine::Ref<LevelManager> self(this);
-    isLastConnectorBought_ = false;
-    ClearStageTable(currentStage_);
-    currentStage_ = 0;
-    SetCanClick(false);
+    ClearToFirstStage();
     SetIsPlaying(false);
     KeloHaptic::Success();
 
@@ -289,6 +281,17 @@ engine::Task<> LevelManager::CheatRestart() {
     } else {
         engine::Log::Warning("LevelManager: no SheetLoader in the scene; keeping the levels");
     }
+    RebuildFirstStage();
+}
+
+void LevelManager::ClearToFirstStage() {
+    isLastConnectorBought_ = false;
+    ClearStageTable(currentStage_);
+    currentStage_ = 0;
+    SetCanClick(false);
+}
+
+void LevelManager::RebuildFirstStage() {
     CreateLevel().Forget();
     SDKEventHandler::Lose(SaveController::LevelTotal(), 0);
     SDKEventHandler::Restart(SaveController::LevelTotal());

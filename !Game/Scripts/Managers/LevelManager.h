@@ -78,6 +78,9 @@ private:
     // Writes the clamped index back (logged) when the stored one is outside the list.
     void ClampStoredLevel() const;
     void BuildPalette(const std::vector<int>& levelColors);
+    // The two halves every restart shares: drop the board back to stage 0, then build it afresh.
+    void ClearToFirstStage();
+    void RebuildFirstStage();
 
     bool isLastConnectorBought_ = false;
     int currentStage_ = 0;

@@ -14,6 +14,16 @@ void Show(const std::vector<engine::Ref<engine::SceneObject>>& list, size_t inde
     if (index < list.size())
         if (engine::SceneObject* o = list[index].Get()) o->SetActive(on);
 }
+// Glides the bar to `to`; the tween belongs to the slider, so it dies with it.
+void TweenSlider(engine::Slider& s, float to, float duration) {
+    const engine::Ref<engine::Slider> bar(&s);
+    engine::Tweens::Float(
+        s.value(), to, duration,
+        [bar](float v) {
+            if (engine::Slider* b = bar.Get()) b->SetValue(v);
+        },
+        &s);
+}
 } // namespace
 
 void LevelFrameUi::Awake() {
@@ -57,13 +67,7 @@ void LevelFrameUi::AddSlider() {
     t++;
     engine::Slider* s = slider.Get();
     if (!s) return;
-    const engine::Ref<engine::Slider> bar(s);
-    engine::Tweens::Float(
-        s->value(), static_cast<float>(t), kStepDuration,
-        [bar](float v) {
-            if (engine::Slider* b = bar.Get()) b->SetValue(v);
-        },
-        s);
+    TweenSlider(*s, static_cast<float>(t), kStepDuration);
 }
 
 void LevelFrameUi::NextStage(const OnNextStageSignal& /*signal*/) {
@@ -81,13 +85,7 @@ void LevelFrameUi::SetSlider(int /*currentCount*/) {
     t++;
     engine::Slider* s = slider.Get();
     if (!s) return;
-    const engine::Ref<engine::Slider> bar(s);
-    engine::Tweens::Float(
-        s->value(), static_cast<float>(t), kSetSliderDuration,
-        [bar](float v) {
-            if (engine::Slider* b = bar.Get()) b->SetValue(v);
-        },
-        s);
+    TweenSlider(*s, static_cast<float>(t), kSetSliderDuration);
 }
 
 void LevelFrameUi::SetMaxSlider(int totalCount) {
@@ -95,11 +93,5 @@ void LevelFrameUi::SetMaxSlider(int totalCount) {
     engine::Slider* s = slider.Get();
     if (!s) return;
     s->SetMaxValue(static_cast<float>(totalCount));
-    const engine::Ref<engine::Slider> bar(s);
-    engine::Tweens::Float(
-        s->value(), 0.0f, kStepDuration,
-        [bar](float v) {
-            if (engine::Slider* b = bar.Get()) b->SetValue(v);
-        },
-        s);
+    TweenSlider(*s, 0.0f, kStepDuration);
 }

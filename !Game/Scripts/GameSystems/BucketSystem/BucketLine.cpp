@@ -44,6 +44,12 @@ const ItemParams* BucketLine::itemParams() const {
     return level ? level->itemParams.Get() : nullptr;
 }
 
+void BucketLine::SetFronted(BucketObject* front) {
+    if (BucketController* c = _bucketController.Get())
+        if (_lineIndex >= 0 && _lineIndex < static_cast<int>(c->FrontedObjects.size()))
+            c->FrontedObjects[static_cast<size_t>(_lineIndex)] = front;
+}
+
 engine::Vector3 BucketLine::SlotPosition(int slot) const {
     return transform().position() + POS_OFFSET * static_cast<float>(slot);
 }
@@ -73,9 +79,7 @@ void BucketLine::Init(int index, const LevelData::StageData& levelData) {
     _data = &levelData.bottleLines[static_cast<size_t>(index)];
     for (int i = 0; i < MAX_OBJECTS; i++)
         CreateNewBucket(true);
-    if (BucketController* c = _bucketController.Get())
-        if (_lineIndex < static_cast<int>(c->FrontedObjects.size()))
-            c->FrontedObjects[static_cast<size_t>(_lineIndex)] = bucketObjects[0];
+    SetFronted(bucketObjects[0].Get());
     if (BucketObject* last = bucketObjects[MAX_OBJECTS - 1].Get()) Sink(*last);
 }
 
@@ -141,9 +145,7 @@ engine::Task<> BucketLine::UpdateFrontObject() {
     // run on a bucket that has gone.
     if (!front || !front->Leaves.empty() || front->_isTasking || front->_waitingTaskCount > 0) return {};
     _alreadyRemovingObject = true;
-    if (BucketController* c = _bucketController.Get())
-        if (_lineIndex < static_cast<int>(c->FrontedObjects.size()))
-            c->FrontedObjects[static_cast<size_t>(_lineIndex)] = nullptr;
+    SetFronted(nullptr);
     return LeaveFront(front);
 }
 
@@ -194,9 +196,7 @@ engine::Task<> BucketLine::MoveBuckets(bool isHard) {
         co_await ended;
     }
 
-    if (BucketController* c = _bucketController.Get())
-        if (_lineIndex < static_cast<int>(c->FrontedObjects.size()))
-            c->FrontedObjects[static_cast<size_t>(_lineIndex)] = bucketObjects[0];
+    SetFronted(bucketObjects[0].Get());
     TaskManagerExtensions::RemoveTask(&line);
     if (isHard) {
         if (TaskManager* rules = TaskManager::Instance()) rules->HardMovePlayOn();

@@ -42,6 +42,8 @@ private:
     void Sink(BucketObject& bucket) const;
     // The front bucket's hop and shrink, its hand-back and the line's move.
     engine::Task<> LeaveFront(engine::Ref<BucketObject> leaving);
+    // Tells the board which bucket stands at the front of this line (null while none does).
+    void SetFronted(BucketObject* front);
 
     const Data* _data = nullptr;
     int _spawnIndex = 0;

@@ -174,7 +174,6 @@ void ConnectorController::Update() {
         Move(b, i, i + 1);
         return;
     }
-    if (!_active) return;
     const float step = kGlideSpeed * engine::Time::deltaTime();
     for (int i = 0; i < kSlotCount; i++) {
         ContainerObject* box = objects[i].Get();

@@ -35,6 +35,13 @@ const ItemParams* Items() {
     return levelManager ? levelManager->itemParams.Get() : nullptr;
 }
 
+// A box leaves the board shrunk or swollen; it goes back to the pool at its template's size.
+void RestoreTemplateScale(engine::Transform& t) {
+    const ItemParams* items = Items();
+    if (engine::SceneObject* templ = items ? ItemTemplate(items->containerObjectTemplate) : nullptr)
+        t.SetLocalScale(templ->transform().localScale());
+}
+
 // The turn of a box going out lasts this long; sums of frame times that fall a rounding error short
 // of it (12 frames of 1/60 s) count as having reached it.
 constexpr float kTurnTime = 0.2f;
@@ -230,9 +237,7 @@ engine::Task<> ContainerObject::GoOut(engine::Ref<ConnectorController> connector
     }
 
     gameObject().SetActive(false);
-    const ItemParams* items = Items();
-    if (engine::SceneObject* templ = items ? ItemTemplate(items->containerObjectTemplate) : nullptr)
-        transform().SetLocalScale(templ->transform().localScale());
+    RestoreTemplateScale(transform());
     if (circleLayout) circleLayout->SetEnabled(true);
     if (curveAnimator) curveAnimator->SetEnabled(true);
     SetIsJumping(false);
@@ -252,9 +257,7 @@ void ContainerObject::Clear(bool addToPool) {
     if (circleLayout) circleLayout->SetStartAtDegrees(0);
     RemoveLeaves();
     engine::Tweens::Kill(transform());
-    const ItemParams* items = Items();
-    if (engine::SceneObject* templ = items ? ItemTemplate(items->containerObjectTemplate) : nullptr)
-        transform().SetLocalScale(templ->transform().localScale());
+    RestoreTemplateScale(transform());
     if (addToPool) PoolManagerExtensions::ReturnToPool(this);
 }
 
