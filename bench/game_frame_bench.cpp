@@ -152,17 +152,18 @@ void BM_GameFramePlay(benchmark::State& state) {
     engine::Log::SetTerminalEnabled(false);
     auto game = std::make_unique<Game>();
     game->BuildEveryStage();
-    long frames = 0, busyFrames = 0, allocs = 0, stopped = 0;
+    long frames = 0, busyFrames = 0, stopped = 0;
+    bench::HeapUse heap;
     for (auto _ : state) {
         RestartWhenEnded(state, game, stopped, true);
-        const long before = bench::AllocCount();
-        if (frames % 15 == 0) game->TapFrontBox();
-        game->rt.Step();
-        allocs += bench::AllocCount() - before;
+        heap.Measure([&] {
+            if (frames % 15 == 0) game->TapFrontBox();
+            game->rt.Step();
+        });
         frames++;
         busyFrames += game->AnyBucketBusy();
     }
-    state.counters["allocs_per_frame"] = bench::PerFrame(allocs, frames);
+    heap.Report(state, frames);
     state.counters["bucket_busy_share"] = bench::PerFrame(busyFrames, frames);
 }
 
@@ -173,14 +174,16 @@ void BM_GameFramePlay(benchmark::State& state) {
 void BM_GameFrameBoxes(benchmark::State& state) {
     engine::Log::SetTerminalEnabled(false);
     auto game = std::make_unique<Game>();
-    long frames = 0, allocs = 0, stopped = 0, jumping = 0, filling = 0, goingOut = 0;
+    long frames = 0, stopped = 0, jumping = 0, filling = 0, goingOut = 0;
+    bench::HeapUse heap;
     for (auto _ : state) {
         RestartWhenEnded(state, game, stopped, false);
-        const long before = bench::AllocCount();
-        ConnectorController* connector = StageManager::Instance()->GetConnectorController(0);
-        if (frames % 6 == 0 && connector->HasSpot(false)) game->TapFrontBox();
-        game->rt.Step();
-        allocs += bench::AllocCount() - before;
+        ConnectorController* connector = nullptr;
+        heap.Measure([&] {
+            connector = StageManager::Instance()->GetConnectorController(0);
+            if (frames % 6 == 0 && connector->HasSpot(false)) game->TapFrontBox();
+            game->rt.Step();
+        });
         frames++;
         bool jump = false, fill = false, out = false;
         for (const auto& slot : connector->objects)
@@ -193,7 +196,7 @@ void BM_GameFrameBoxes(benchmark::State& state) {
         filling += fill;
         goingOut += out;
     }
-    state.counters["allocs_per_frame"] = bench::PerFrame(allocs, frames);
+    heap.Report(state, frames);
     state.counters["jumping_share"] = bench::PerFrame(jumping, frames);
     state.counters["filling_share"] = bench::PerFrame(filling, frames);
     state.counters["going_out_share"] = bench::PerFrame(goingOut, frames);

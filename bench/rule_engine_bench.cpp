@@ -114,7 +114,8 @@ struct FillingBoard {
 void BM_FrameWhileEverySlotFills(benchmark::State& state) {
     engine::Log::SetTerminalEnabled(false);
     std::unique_ptr<FillingBoard> board;
-    long frames = 0, allocs = 0, slots = 0;
+    long frames = 0, slots = 0;
+    bench::HeapUse heap;
     for (auto _ : state) {
         if (!board || board->Filling() < 5) {
             state.PauseTiming();
@@ -123,15 +124,12 @@ void BM_FrameWhileEverySlotFills(benchmark::State& state) {
             board->rules->PlayOnTest(); // the pass: every box starts drawing
             state.ResumeTiming();
         }
-        const long before = bench::AllocCount();
-        board->rt.Step();
-        allocs += bench::AllocCount() - before;
+        heap.Measure([&] { board->rt.Step(); });
         slots += board->Filling();
         frames++;
     }
-    state.counters["slots_filling"] = frames ? static_cast<double>(slots) / static_cast<double>(frames) : 0;
-    state.counters["allocs_per_frame"] =
-        frames ? static_cast<double>(allocs) / static_cast<double>(frames) : 0;
+    state.counters["slots_filling"] = bench::PerFrame(slots, frames);
+    heap.Report(state, frames);
 }
 BENCHMARK(BM_FrameWhileEverySlotFills)->Apply(MinMedianMax)->Unit(benchmark::kMicrosecond);
 
