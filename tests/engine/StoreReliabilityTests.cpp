@@ -173,7 +173,7 @@ TEST_F(StoreReliability, RetriesWaitAfterRepeatedFailures) {
 
 // A child flushes a counter in a loop and reports each value once its flush returned; it is killed
 // at random instants. After each kill the file reads cleanly and holds the last reported value or
-// the one in flight. KELO_STORE_CRASH_KILLS sets the number of kills (scripts/fuzz runs thousands).
+// the one in flight. KELO_STORE_CRASH_KILLS sets the number of kills (scripts/crash-test runs thousands).
 TEST_F(StoreReliability, KilledDuringFlushesTheFileIsNeverDamagedOrBehind) {
     int kills = 300;
     if (const char* env = std::getenv("KELO_STORE_CRASH_KILLS")) kills = std::max(1, std::atoi(env));
