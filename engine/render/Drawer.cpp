@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -244,6 +245,19 @@ struct Drawer::Impl {
     std::vector<PictureOp> ops;
     bool clearPending = false, worldPending = false;
     std::vector<ParticleView> particles;
+    // This frame's particle squares, in drawing order.
+    struct ParticleSquare {
+        SDL_Rect rect;
+        SDL_Color color;
+    };
+    std::vector<ParticleSquare> squares;
+    // The draw list written down as words: a frame whose list equals the last drawn one keeps the
+    // picture. Compared whole, not hashed, so two different frames never pass for one.
+    std::vector<uint32_t> record, lastRecord;
+    bool keepUnchanged = true;
+    bool pictureValid = false; // the target holds the picture of lastRecord
+    bool presentPending = true;
+    const SDL_Surface* presentedTo = nullptr; // the window surface last presented to
     std::vector<SDL_Rect> rects;
     std::vector<UiDrawItem> ui;
     std::vector<SDL_FPoint> outline;
@@ -278,9 +292,12 @@ struct Drawer::Impl {
 
     void DrawFrame();
     bool MakeView(const Camera& cam, View& view) const;
-    void DrawWorld(const View& view);
+    void CollectShapes(const View& view);
+    void CollectParticles(const View& view);
+    void WriteRecord(bool hasView, const View& view);
+    void DrawWorld();
     void MakeTriangles(const View& view, int chunk);
-    void DrawParticles(const View& view);
+    void DrawParticles();
     void DrawCanvases();
     void DrawLabels();
 
@@ -327,6 +344,8 @@ bool Drawer::Impl::MakeTarget(int w, int h) {
 }
 
 void Drawer::Impl::FreeTarget() {
+    pictureValid = false;
+    presentPending = true;
     // Textures belong to the renderer: they go first.
     lines.Clear();
     for (SpriteTexture& s : sprites)
@@ -360,8 +379,16 @@ bool Drawer::Impl::FollowWindow() {
     return MakeTarget(w, h);
 }
 
+namespace {
+bool DrawEveryFrameAsked() {
+    const char* v = std::getenv("KELO_DRAW_EVERY_FRAME");
+    return v && v[0] != '\0' && std::strcmp(v, "0") != 0;
+}
+} // namespace
+
 Drawer::Drawer(int width, int height) : impl_(std::make_unique<Impl>()) {
     impl_->owner = this;
+    impl_->keepUnchanged = !DrawEveryFrameAsked();
     impl_->fonts = std::make_shared<FontSet>(FontPath());
     impl_->MakeTarget(width, height);
     impl_->InstallMeasure();
@@ -369,6 +396,7 @@ Drawer::Drawer(int width, int height) : impl_(std::make_unique<Impl>()) {
 
 Drawer::Drawer(SDL_Window* window) : impl_(std::make_unique<Impl>()) {
     impl_->owner = this;
+    impl_->keepUnchanged = !DrawEveryFrameAsked();
     impl_->window = window;
     impl_->fonts = std::make_shared<FontSet>(FontPath());
     if (!window) {
@@ -462,6 +490,18 @@ bool Drawer::SavePNG(const std::string& path) const {
     return true;
 }
 
+void Drawer::SetKeepUnchanged(bool on) {
+    impl_->keepUnchanged = on;
+}
+
+bool Drawer::keepsUnchanged() const {
+    return impl_->keepUnchanged;
+}
+
+void Drawer::PresentAgain() {
+    impl_->presentPending = true;
+}
+
 void Drawer::Present() {
     Impl& d = *impl_;
     if (!d.window || !d.target) return;
@@ -471,6 +511,10 @@ void Drawer::Present() {
         d.windowWarned = true;
         return;
     }
+    // The window already shows this picture: a new window surface (after a resize) needs it again.
+    if (!d.presentPending && ws == d.presentedTo) return;
+    d.presentPending = false;
+    d.presentedTo = ws;
     SDL_SetSurfaceBlendMode(d.target, SDL_BLENDMODE_NONE);
     if (ws->w == d.target->w && ws->h == d.target->h)
         SDL_BlitSurface(d.target, nullptr, ws, nullptr);
@@ -489,18 +533,37 @@ void Drawer::Draw() {
 // ---------------------------------------------------------------- one frame
 
 void Drawer::Impl::DrawFrame() {
-    frame++;
-    stats = {};
     const Camera* cam = Camera::main();
     const Color bg = cam ? cam->backgroundColor() : Color{0, 0, 0, 1};
     background = PackRgb(ToByte(bg.r), ToByte(bg.g), ToByte(bg.b));
+    View view;
+    const bool hasView = cam && MakeView(*cam, view);
+    shapes.clear();
+    squares.clear();
+    if (hasView) {
+        CollectShapes(view);
+        CollectParticles(view);
+    }
+    CollectUiDrawList(ui);
+    WriteRecord(hasView, view);
+    if (keepUnchanged && pictureValid && record == lastRecord) {
+        stats.kept = true;
+        return;
+    }
+    record.swap(lastRecord);
+    pictureValid = true;
+    presentPending = true;
+
+    frame++;
+    stats = {};
     // The clear and the world wait in the queue with the canvases' own steps, so that the bands are
     // drawn through while in the cache.
     clearPending = true;
-    View view;
-    if (cam && MakeView(*cam, view)) {
-        DrawWorld(view);
-        DrawParticles(view);
+    if (hasView) {
+        auto makeTriangles = [&](int chunk) { MakeTriangles(view, chunk); };
+        workers->Run(kChunks, makeTriangles);
+        DrawWorld();
+        DrawParticles();
     }
     DrawCanvases();
     DrawLabels();
@@ -529,8 +592,110 @@ bool Drawer::Impl::MakeView(const Camera& cam, View& view) const {
     return true;
 }
 
-void Drawer::Impl::DrawWorld(const View& view) {
-    shapes.clear();
+// Everything this frame draws from, as words, in drawing order; pointers stand for pictures, which
+// never change once read.
+void Drawer::Impl::WriteRecord(bool hasView, const View& view) {
+    record.clear();
+    const auto word = [&](uint32_t w) { record.push_back(w); };
+    const auto real = [&](float f) { record.push_back(std::bit_cast<uint32_t>(f)); };
+    const auto pointer = [&](const void* p) {
+        const auto bits = reinterpret_cast<uintptr_t>(p);
+        word(static_cast<uint32_t>(bits));
+        word(static_cast<uint32_t>(static_cast<uint64_t>(bits) >> 32));
+    };
+    const auto vec = [&](Vector3 v) {
+        real(v.x);
+        real(v.y);
+        real(v.z);
+    };
+    const auto color = [&](Color c) {
+        real(c.r);
+        real(c.g);
+        real(c.b);
+        real(c.a);
+    };
+    const auto text = [&](std::string_view t) {
+        word(static_cast<uint32_t>(t.size()));
+        for (size_t i = 0; i < t.size(); i += 4) {
+            uint32_t w = 0;
+            std::memcpy(&w, t.data() + i, std::min<size_t>(4, t.size() - i));
+            word(w);
+        }
+    };
+    word(static_cast<uint32_t>(width));
+    word(static_cast<uint32_t>(height));
+    word(static_cast<uint32_t>(Input::screenWidth()));
+    word(static_cast<uint32_t>(Input::screenHeight()));
+    word(background);
+    word(hasView ? 1u : 0u);
+    if (hasView) {
+        vec(view.position);
+        real(view.inverseRotation.x);
+        real(view.inverseRotation.y);
+        real(view.inverseRotation.z);
+        real(view.inverseRotation.w);
+        vec(view.towardsLight);
+        for (const float f : {view.cx, view.cy, view.px, view.py, view.nearClip, view.farClip})
+            real(f);
+    }
+    word(static_cast<uint32_t>(shapes.size()));
+    for (const WorldShape& w : shapes) {
+        for (const Mat3* m : {&w.m, &w.nm}) {
+            vec(m->c0);
+            vec(m->c1);
+            vec(m->c2);
+        }
+        vec(w.centre);
+        color(w.color);
+        word(static_cast<uint32_t>(w.alpha) << 8 | static_cast<uint32_t>(w.shape));
+    }
+    word(static_cast<uint32_t>(squares.size()));
+    for (const ParticleSquare& q : squares) {
+        for (const int v : {q.rect.x, q.rect.y, q.rect.w, q.rect.h})
+            word(static_cast<uint32_t>(v));
+        word(PackRgb(q.color.r, q.color.g, q.color.b) | static_cast<uint32_t>(q.color.a) << 24);
+    }
+    word(static_cast<uint32_t>(ui.size()));
+    for (const UiDrawItem& item : ui) {
+        for (const Vector2& c : item.corners) {
+            real(c.x);
+            real(c.y);
+        }
+        color(item.graphic->color());
+        real(item.groupAlpha);
+        real(item.pixelsPerUnit);
+        if (const auto* image = dynamic_cast<const Image*>(item.graphic)) {
+            word(1);
+            const RectTransform* rt = image->rectTransform();
+            word(rt && rt->rect().width > 0 && rt->rect().height > 0 ? 1u : 0u);
+            const Sprite* sprite = image->sprite().get();
+            pointer(sprite);
+            pointer(sprite ? sprite->surface() : nullptr);
+            text(sprite ? std::string_view(sprite->path()) : std::string_view());
+            word(static_cast<uint32_t>(image->shape()));
+            real(image->cornerRadius());
+        } else if (const auto* t = dynamic_cast<const Text*>(item.graphic)) {
+            word(2);
+            word(static_cast<uint32_t>(t->fontSize()));
+            word(static_cast<uint32_t>(t->alignment()));
+            text(t->text());
+        } else {
+            word(0);
+        }
+    }
+    const std::span<const GuiLabel> labels = GUI::labels();
+    word(static_cast<uint32_t>(labels.size()));
+    for (const GuiLabel& label : labels) {
+        for (const float f : {label.rect.x, label.rect.y, label.rect.width, label.rect.height})
+            real(f);
+        word(static_cast<uint32_t>(label.style.fontSize));
+        color(label.style.textColor);
+        word(static_cast<uint32_t>(label.style.alignment));
+        text(label.text);
+    }
+}
+
+void Drawer::Impl::CollectShapes(const View& view) {
     // One shape with one material at one pose: a renderer, or one copy of an instanced batch.
     const auto addShape = [&](MeshShape shape, Vector3 size, const Material& material,
                               const WorldPose& pose) {
@@ -569,8 +734,9 @@ void Drawer::Impl::DrawWorld(const View& view) {
         for (const WorldPose& pose : poses)
             addShape(mesh.shape, mesh.size, material, pose);
     });
-    auto makeTriangles = [&](int chunk) { MakeTriangles(view, chunk); };
-    workers->Run(kChunks, makeTriangles);
+}
+
+void Drawer::Impl::DrawWorld() {
     // Painter's order, filled by our own filler (translucent ones blended), band by band down the
     // picture (FlushPicture sorts and draws them): each band is cleared and takes every triangle crossing
     // it while its rows stay in the cache, where one pass over the whole picture would miss it on nearly
@@ -688,8 +854,8 @@ void Drawer::Impl::MakeTriangles(const View& view, int chunk) {
 }
 
 // Particles are drawn over every mesh (there is no depth buffer to hide them behind one): small
-// squares of their world size, in runs of one colour.
-void Drawer::Impl::DrawParticles(const View& view) {
+// squares of their world size, in the systems' order.
+void Drawer::Impl::CollectParticles(const View& view) {
     for (const ParticleSystem* ps : ParticleSystem::All()) {
         if (!ps->isVisible()) continue;
         const int n = ps->particleCount();
@@ -697,35 +863,31 @@ void Drawer::Impl::DrawParticles(const View& view) {
         if (particles.size() < static_cast<size_t>(n)) particles.resize(static_cast<size_t>(n));
         const size_t count =
             ps->GetParticles(std::span<ParticleView>(particles.data(), static_cast<size_t>(n)));
-        rects.clear();
-        SDL_Color runColor{};
-        auto flush = [&] {
-            FillRects(rects.data(), static_cast<int>(rects.size()), runColor);
-            rects.clear();
-        };
         for (size_t i = 0; i < count; i++) {
             const ParticleView& p = particles[i];
             const SDL_Color col = ToSdl(p.color, p.color.a);
             if (col.a == 0) continue;
             const Vector3 local = view.inverseRotation * (p.position - view.position);
             if (local.z < view.nearClip || local.z > view.farClip) continue;
-            if (!rects.empty() && std::memcmp(&col, &runColor, sizeof col) != 0) flush();
-            runColor = col;
             const SDL_FPoint c = view.Project(local);
             const int w = std::max(1, static_cast<int>(std::lround(std::fabs(p.size * view.px))));
             const int h = std::max(1, static_cast<int>(std::lround(std::fabs(p.size * view.py))));
-            rects.push_back({static_cast<int>(std::lround(c.x - static_cast<float>(w) * 0.5f)),
-                             static_cast<int>(std::lround(c.y - static_cast<float>(h) * 0.5f)), w, h});
-            stats.particles++;
+            squares.push_back({{static_cast<int>(std::lround(c.x - static_cast<float>(w) * 0.5f)),
+                                static_cast<int>(std::lround(c.y - static_cast<float>(h) * 0.5f)), w, h},
+                               col});
         }
-        flush();
     }
+}
+
+void Drawer::Impl::DrawParticles() {
+    for (const ParticleSquare& s : squares)
+        FillRects(&s.rect, 1, s.color);
+    stats.particles = static_cast<int>(squares.size());
 }
 
 // ---------------------------------------------------------------- the canvases
 
 void Drawer::Impl::DrawCanvases() {
-    CollectUiDrawList(ui);
     const ScreenMap map = screenMap();
     for (const UiDrawItem& item : ui) {
         const Color color = item.graphic->color();

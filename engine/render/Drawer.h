@@ -9,12 +9,18 @@
 //   4. the canvases (solid and rounded rectangles, pictures, text in DejaVu Sans), faded by their
 //      canvas groups, then this frame's immediate-mode labels.
 // Offscreen, that surface is the picture (read it, or write it as a PNG). In window mode the same
-// surface is copied to the window each frame, so both modes give the same picture; the software
+// surface is copied to the window each frame it changed, so both modes give the same picture; the software
 // renderer needs no video driver, so a headless run without a display can still take screenshots.
 //
 // The drawer fills triangles, rectangles and upright copies of text and pictures into the surface
 // itself, band by band down the picture (on a few helper threads; the pixels do not depend on how
 // many), and leaves only turned or faded copies to the software renderer.
+//
+// Before drawing, the drawer writes down everything the frame would draw from (the draw list: the
+// view, each shape's pose and colour, each particle's square, each graphic's corners, colour and
+// content, each label); when that list is the one of the last picture, the picture is kept as it is.
+// Nothing has to tell the drawer that something changed, so a field written without a setter (a
+// tween, a particle step, a counter) cannot be missed.
 //
 // The picture is drawn at the drawer's size; screen positions (the camera's and the canvases', which
 // follow the screen size of engine::Input) are stretched to it, so the two sizes normally match.
@@ -37,6 +43,7 @@ struct DrawStats {
     int particles = 0;
     int graphics = 0; // canvas images and texts
     int labels = 0;   // immediate-mode labels
+    bool kept = false; // nothing that shows changed: the picture is the one drawn before
 };
 
 class Drawer {
@@ -54,8 +61,19 @@ public:
 
     // Draws one frame of the current runtime.
     void Draw();
-    // Window mode: copies the last frame to the window. Offscreen it does nothing.
+    // Window mode: copies the last frame to the window, unless it is already there (the frame kept the
+    // picture and the window surface is the same). Offscreen it does nothing.
     void Present();
+    // The next Present copies the picture to the window even if it is already there (the window was
+    // uncovered, or its contents were lost).
+    void PresentAgain();
+    // A frame in which nothing that shows changed (the camera, the renderers' poses, meshes and
+    // materials, the particles, the canvases' graphics, the labels, the screen and picture sizes)
+    // keeps the last picture rather than drawing it again. On by default; off draws every frame in
+    // full (the picture is the same either way). KELO_DRAW_EVERY_FRAME=1 in the environment turns
+    // it off for the drawers of a run.
+    void SetKeepUnchanged(bool on);
+    bool keepsUnchanged() const;
     // Writes the last frame as a PNG; false (logged) when it cannot.
     bool SavePNG(const std::string& path) const;
 
