@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -958,4 +959,73 @@ TEST_F(DrawerReferenceTest, TheBusySceneDrawsTheReferencePictureFrameAfterFrame)
     EXPECT_GT(drawer->stats().triangles, 1000);
     Draw();
     EXPECT_EQ(PictureHash(), first) << "a steady frame draws the same picture again";
+}
+
+// ---------------------------------------------------------------- kept pictures
+
+// One change at a time to a scene of every kind of thing the drawer draws: each must be drawn (not
+// kept) and match a drawer that draws every frame in full; a frame with no change keeps the picture.
+TEST_F(DrawerCanvasTest, EachKindOfChangeIsDrawnAndAFrameWithoutOneKeepsThePicture) {
+    Drawer full(480, 480);
+    full.SetKeepUnchanged(false);
+    Renderer* box = Shape("Box", MeshShape::Box, {0, 0, 0}, kRed);
+    SceneObject* burstObj = Make("Burst");
+    auto* burst = burstObj->AddComponent<ParticleSystem>();
+    burst->startColor = kGreen;
+    burst->startSize = 0.3f;
+    burst->startSpeed = 0.5f;
+    burst->burstCount = 4;
+    burst->startLifetime = 100.0f;
+    Image* panel = Solid("Panel", {100, 100}, {300, 200}, {1, 1, 0, 1});
+    auto* group = panel->gameObject().AddComponent<CanvasGroup>();
+    auto* text = Element("Label", {0, 1400}, {1080, 300})->AddComponent<Text>();
+    text->SetText("12");
+    text->SetFontSize(120);
+    Frames(3);
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+    };
+    const Case cases[] = {
+        {"a renderer moved", [&] { box->transform().SetPosition({0.5f, 0, 0}); }},
+        {"a renderer turned", [&] { box->transform().SetEulerAngles({10, 20, 0}); }},
+        {"a renderer scaled", [&] { box->transform().SetLocalScale({1.2f, 1, 1}); }},
+        {"a mesh changed", [&] { box->SetMesh(MeshShape::Sphere); }},
+        {"a material coloured", [&] { box->sharedMaterial()->SetColor(kGreen); }},
+        {"a material dissolved", [&] { box->sharedMaterial()->SetFloat("_DissolveValue", 0.5f); }},
+        {"a renderer hidden", [&] { box->SetEnabled(false); }},
+        {"the particles stepped", [&] { Frames(1); }},
+        {"the camera moved", [&] { camera->transform().SetPosition({0.3f, 0, -10}); }},
+        {"the camera zoomed", [&] { camera->SetOrthographicSize(4); }},
+        {"the background", [&] { camera->SetBackgroundColor(kGreen); }},
+        {"an image coloured", [&] { panel->SetColor({1, 0, 1, 1}); }},
+        {"an element moved", [&] { panel->rectTransform()->SetAnchoredPosition({120, 100}); }},
+        {"a group faded", [&] { group->SetAlpha(0.5f); }},
+        {"a rounded corner", [&] {
+             panel->SetShape(ImageShape::RoundedRectangle);
+             panel->SetCornerRadius(40);
+         }},
+        {"a text rewritten", [&] { text->SetText("13"); }},
+        {"a text resized", [&] { text->SetFontSize(100); }},
+        {"a text aligned", [&] { text->SetAlignment(TextAnchor::UpperLeft); }},
+        {"a graphic hidden", [&] { text->SetEnabled(false); }},
+        {"the screen resized", [&] { Input::SetScreenSize(400, 480); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Draw();
+        Draw();
+        ASSERT_TRUE(drawer->stats().kept) << "nothing changed";
+        c.change();
+        Draw();
+        full.Draw();
+        EXPECT_FALSE(drawer->stats().kept);
+        const SDL_Surface *a = drawer->surface(), *b = full.surface();
+        bool same = true;
+        for (int y = 0; y < a->h && same; y++)
+            same = std::memcmp(static_cast<const uint8_t*>(a->pixels) + y * a->pitch,
+                               static_cast<const uint8_t*>(b->pixels) + y * b->pitch,
+                               static_cast<size_t>(a->w) * 4) == 0;
+        EXPECT_TRUE(same);
+    }
 }
