@@ -223,6 +223,10 @@ void Player::Handle(const SDL_Event& e) {
             break;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
             Input::SetScreenSize(e.window.data1, e.window.data2);
+            PresentFrameAgain();
+            break;
+        case SDL_WINDOWEVENT_EXPOSED:
+            PresentFrameAgain(); // a kept picture is shown again where the window was covered
             break;
         case SDL_WINDOWEVENT_FOCUS_GAINED:
         case SDL_WINDOWEVENT_FOCUS_LOST: {

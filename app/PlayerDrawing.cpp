@@ -31,6 +31,10 @@ void PresentFrame() {
     if (g_drawer) g_drawer->Present();
 }
 
+void PresentFrameAgain() {
+    if (g_drawer) g_drawer->PresentAgain();
+}
+
 bool WriteScreenshot(const std::string& path) {
     if (!g_drawer || !g_drawer->ok()) {
         engine::Log::Error("Player: nothing was drawn; no screenshot written to " + path);

@@ -11,8 +11,12 @@ namespace player {
 void AttachWindowDrawer(SDL_Window* window);
 // Headless with a screenshot asked for: draw every frame offscreen at width x height.
 void AttachOffscreenDrawer(int width, int height);
-// Window mode, after each frame: show what the frame drew.
+// Window mode, after each frame: show what the frame drew (nothing to do when it kept the picture
+// the window already shows).
 void PresentFrame();
+// Window mode: the window's contents were lost (uncovered, resized); the next PresentFrame shows the
+// picture again.
+void PresentFrameAgain();
 // Writes the last drawn frame as a PNG; false (logged) when it cannot.
 bool WriteScreenshot(const std::string& path);
 void DetachDrawer();
