@@ -71,14 +71,16 @@ struct Drawn {
 
 // One frame stepped and drawn per iteration; heap calls of each side counted apart.
 template <class Before> void StepAndDraw(benchmark::State& state, Drawn& d, Before&& before) {
-    long frames = 0;
+    long frames = 0, kept = 0;
     bench::HeapUse step, draw;
     for (auto _ : state) {
         before(frames);
         step.Measure([&] { d.rt.Step(); });
         TimedDraw(state, draw, [&] { d.drawer.Draw(); });
         frames++;
+        kept += d.drawer.stats().kept;
     }
+    state.counters["kept_share"] = bench::PerFrame(kept, frames);
     draw.Report(state, frames);
     state.counters["step_allocs_per_frame"] = bench::PerFrame(step.news, frames);
     state.counters["step_heap_calls_per_frame"] = bench::PerFrame(step.mallocs, frames);

@@ -51,10 +51,10 @@ constexpr float kDiffuse = 0.55f;
 
 // Immediate-mode labels that ask for no size, in screen pixels.
 constexpr int kDefaultLabelSize = 24;
-// A picture no frame has drawn for this many frames gives up its texture.
+// A picture no frame has drawn for this many frames is let go.
 constexpr uint64_t kSpriteKeepFrames = 120;
-// Sizes kept per picture.
-constexpr int kSpriteCopies = 4;
+// Scaled copies are sampled into rows of this many pixels before they are laid over the picture.
+constexpr int kSampleRun = 256;
 // Rows of the picture drawn together by the world pass: 64 rows of 1080 pixels (276 KB) stay in the
 // cache while every triangle crossing them is filled.
 constexpr int kBandRows = 64;
@@ -165,27 +165,28 @@ struct DrawHook final : FrameSystem {
 // ---------------------------------------------------------------- the drawer's state
 
 struct Drawer::Impl {
-    // A picture as a texture: either as it is (for turned copies, tinted by texture mods) or already
-    // scaled to the size it is drawn at and tinted, so that upright pictures are plain blended copies,
-    // the software renderer's fast path.
-    struct SpriteTexture {
+    // A picture the drawer draws: its pixels once converted to 0xAARRGGBB, which upright copies of any
+    // size and tint sample straight into the picture, and a texture of it for turned copies (tinted by
+    // texture mods), made when one is first needed.
+    struct SpritePicture {
         std::weak_ptr<Sprite> sprite; // keeps the sprite's address from being reused while listed
         const Sprite* key;
-        int width, height; // 0 x 0: the picture as it is
-        uint32_t rgb;      // the tint baked in (0xRRGGBB)
-        SDL_Texture* texture;
-        SDL_Surface* surface; // scaled copies: the same pixels, for the drawer's own copies
+        SDL_Surface* pixels;  // the converted picture
+        SDL_Texture* texture; // null until a turned copy needs it
         uint64_t lastUse;
+        bool noTexture; // the texture could not be made (logged once): turned copies show the shape
     };
     // One step of the picture that the drawer does itself, queued so that a run of them is done band
     // by band on the band threads (and the world's bands with them).
     struct PictureOp {
-        enum Kind : uint8_t { kFill, kBlend, kFillTriangle, kBlendTriangle, kCopy } kind;
+        enum Kind : uint8_t { kFill, kBlend, kFillTriangle, kBlendTriangle, kCopy, kScaledCopy } kind;
         uint8_t alpha;      // blends and copies
-        uint32_t color;     // fills: the pixel; blends: 0xRRGGBB
+        uint32_t color;     // fills: the pixel; blends: 0xRRGGBB; scaled copies: the tint, 0xRRGGBB
         int top, bottom;    // the rows it touches, within the picture
         SDL_Rect rect;      // fills, blends and copies: within the picture
-        SDL_Point from;     // copies: the source pixel at the rectangle's corner
+        SDL_Point from;     // copies: the source pixel at the rectangle's corner; scaled copies: the
+                            // rectangle's corner within the whole scaled picture
+        SDL_Point scaled;   // scaled copies: the whole scaled picture's size
         RasterTriangle tri; // triangles
         const SDL_Surface* source;
     };
@@ -209,7 +210,7 @@ struct Drawer::Impl {
 
     std::shared_ptr<FontSet> fonts;
     TextLines lines;
-    std::vector<SpriteTexture> sprites;
+    std::vector<SpritePicture> sprites;
     uint64_t frame = 0;
     DrawHook* hook = nullptr;
     DrawStats stats;
@@ -267,9 +268,9 @@ struct Drawer::Impl {
         FreeTarget();
     }
 
-    static void FreeSprite(SpriteTexture& s) {
-        SDL_DestroyTexture(s.texture);
-        if (s.surface) SDL_FreeSurface(s.surface);
+    static void FreeSprite(SpritePicture& s) {
+        if (s.texture) SDL_DestroyTexture(s.texture);
+        SDL_FreeSurface(s.pixels);
     }
     bool MakeTarget(int w, int h);
     void FreeTarget();
@@ -310,8 +311,8 @@ struct Drawer::Impl {
     void FillPolygon(SDL_Color c);
     void DrawSprite(const Frame& f, const std::shared_ptr<Sprite>& sprite, SDL_Color c);
     void DrawText(const Frame& f, std::string_view text, int pixelSize, TextAnchor anchor, SDL_Color c);
-    SpriteTexture* SpriteTextureOf(const std::shared_ptr<Sprite>& sprite, int width, int height,
-                                   uint32_t rgb);
+    SpritePicture* PictureOf(const std::shared_ptr<Sprite>& sprite);
+    void ScaledCopy(const SDL_Surface* source, const SDL_Rect& to, uint32_t rgb, uint8_t alpha);
     void Trim();
 };
 
@@ -348,7 +349,7 @@ void Drawer::Impl::FreeTarget() {
     presentPending = true;
     // Textures belong to the renderer: they go first.
     lines.Clear();
-    for (SpriteTexture& s : sprites)
+    for (SpritePicture& s : sprites)
         FreeSprite(s);
     sprites.clear();
     if (renderer) SDL_DestroyRenderer(renderer);
@@ -991,6 +992,38 @@ void Drawer::Impl::RunOp(const PictureOp& op, int from, int to) const {
     case PictureOp::kBlendTriangle:
         BlendTriangleRows(pixelRows(), op.tri, y0, y1, op.color, op.alpha);
         break;
+    case PictureOp::kScaledCopy: {
+        // Nearest pixels in 16.16 steps from half a step in, as SDL's scaled blit takes them.
+        const SDL_Surface* src = op.source;
+        const auto incx = static_cast<uint32_t>((static_cast<uint64_t>(src->w) << 16) /
+                                                static_cast<uint64_t>(op.scaled.x));
+        const auto incy = static_cast<uint32_t>((static_cast<uint64_t>(src->h) << 16) /
+                                                static_cast<uint64_t>(op.scaled.y));
+        const uint32_t tr = op.color >> 16, tg = (op.color >> 8) & 0xFF, tb = op.color & 0xFF;
+        const bool tinted = op.color != 0xFFFFFFu;
+        uint32_t run[kSampleRun];
+        for (int y = y0; y < y1; y++) {
+            const uint32_t posy = incy / 2 + incy * static_cast<uint32_t>(y - op.rect.y + op.from.y);
+            const auto* srcRow = reinterpret_cast<const uint32_t*>(
+                static_cast<const uint8_t*>(src->pixels) + static_cast<ptrdiff_t>(posy >> 16) * src->pitch);
+            for (int x = 0; x < op.rect.w; x += kSampleRun) {
+                const int n = std::min(kSampleRun, op.rect.w - x);
+                uint32_t posx = incx / 2 + incx * static_cast<uint32_t>(x + op.from.x);
+                for (int i = 0; i < n; i++, posx += incx) {
+                    const uint32_t p = srcRow[posx >> 16];
+                    run[i] = tinted ? (p & 0xFF000000u) | ((((p >> 16) & 0xFF) * tr / 255) << 16) |
+                                          ((((p >> 8) & 0xFF) * tg / 255) << 8) | ((p & 0xFF) * tb / 255)
+                                    : p;
+                }
+                uint32_t* row = RowAt(y) + op.rect.x + x;
+                if (op.alpha == 255)
+                    BlendSourceRow(row, run, n);
+                else
+                    BlendSourceRowFaded(row, run, n, op.alpha);
+            }
+        }
+        break;
+    }
     case PictureOp::kCopy:
         for (int y = y0; y < y1; y++) {
             const auto* src = reinterpret_cast<const uint32_t*>(
@@ -1121,93 +1154,70 @@ void Drawer::Impl::FillPolygon(SDL_Color c) {
     }
 }
 
-Drawer::Impl::SpriteTexture* Drawer::Impl::SpriteTextureOf(const std::shared_ptr<Sprite>& sprite, int w,
-                                                           int h, uint32_t rgb) {
-    for (SpriteTexture& s : sprites)
-        if (s.key == sprite.get() && s.width == w && s.height == h && s.rgb == rgb && !s.sprite.expired()) {
+Drawer::Impl::SpritePicture* Drawer::Impl::PictureOf(const std::shared_ptr<Sprite>& sprite) {
+    for (SpritePicture& s : sprites)
+        if (s.key == sprite.get() && !s.sprite.expired()) {
             s.lastUse = frame;
             return &s;
         }
-    SDL_Texture* tex = nullptr;
-    SDL_Surface* kept = nullptr;
-    if (w == 0) {
-        tex = SDL_CreateTextureFromSurface(renderer, sprite->surface());
-    } else if (SDL_Surface* src = SDL_ConvertSurfaceFormat(sprite->surface(), SDL_PIXELFORMAT_ARGB8888, 0)) {
-        if (SDL_Surface* scaled = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888)) {
-            SDL_SetSurfaceBlendMode(src, SDL_BLENDMODE_NONE);
-            SDL_BlitScaled(src, nullptr, scaled, nullptr);
-            if (rgb != 0xFFFFFFu) {
-                const uint32_t tr = rgb >> 16, tg = (rgb >> 8) & 0xFF, tb = rgb & 0xFF;
-                for (int y = 0; y < h; y++) {
-                    auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(scaled->pixels) +
-                                                            static_cast<ptrdiff_t>(y) * scaled->pitch);
-                    for (int x = 0; x < w; x++) {
-                        const uint32_t p = row[x];
-                        row[x] = (p & 0xFF000000u) | ((((p >> 16) & 0xFF) * tr / 255) << 16) |
-                                 ((((p >> 8) & 0xFF) * tg / 255) << 8) | ((p & 0xFF) * tb / 255);
-                    }
-                }
-            }
-            tex = SDL_CreateTextureFromSurface(renderer, scaled);
-            if (tex)
-                kept = scaled;
-            else
-                SDL_FreeSurface(scaled);
-        }
-        SDL_FreeSurface(src);
-    }
-    if (!tex) {
+    SDL_Surface* pixels = SDL_ConvertSurfaceFormat(sprite->surface(), SDL_PIXELFORMAT_ARGB8888, 0);
+    if (!pixels) {
         Log::Warning("Drawer: cannot use the picture " + sprite->path() + ": " + SDL_GetError());
         return nullptr;
     }
-    SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
-    // A picture drawn at a changing size (a pulsing button) keeps only its latest few copies.
-    int copies = 0;
-    size_t oldest = sprites.size();
-    for (size_t i = 0; i < sprites.size(); i++)
-        if (sprites[i].key == sprite.get()) {
-            copies++;
-            if (oldest == sprites.size() || sprites[i].lastUse < sprites[oldest].lastUse) oldest = i;
-        }
-    if (copies >= kSpriteCopies && oldest < sprites.size() && sprites[oldest].lastUse != frame) {
-        FreeSprite(sprites[oldest]);
-        sprites[oldest] = std::move(sprites.back());
-        sprites.pop_back();
-    }
-    sprites.push_back({sprite, sprite.get(), w, h, rgb, tex, kept, frame});
+    sprites.push_back({sprite, sprite.get(), pixels, nullptr, frame, false});
     return &sprites.back();
 }
 
+// The picture stretched over `to` (nearest pixel, as SDL's scaled blit picks them), tinted by `rgb`
+// and laid over the picture by its own alpha, faded to `alpha`: the same pixels as a copy scaled and
+// tinted beforehand, without making one for every size.
+void Drawer::Impl::ScaledCopy(const SDL_Surface* source, const SDL_Rect& to, uint32_t rgb, uint8_t alpha) {
+    const int x0 = std::max(to.x, 0), x1 = std::min(to.x + to.w, width);
+    const int y0 = std::max(to.y, 0), y1 = std::min(to.y + to.h, height);
+    if (x1 <= x0 || y1 <= y0 || source->w <= 0 || source->h <= 0) return;
+    PictureOp op{};
+    op.kind = PictureOp::kScaledCopy;
+    op.alpha = alpha;
+    op.color = rgb;
+    op.top = y0;
+    op.bottom = y1;
+    op.rect = {x0, y0, x1 - x0, y1 - y0};
+    op.from = {x0 - to.x, y0 - to.y};
+    op.scaled = {to.w, to.h};
+    op.source = source;
+    ops.push_back(op);
+}
+
 void Drawer::Impl::DrawSprite(const Frame& f, const std::shared_ptr<Sprite>& sprite, SDL_Color c) {
+    SpritePicture* picture = PictureOf(sprite);
+    if (!picture) {
+        FillFrame(f, c);
+        return;
+    }
     if (f.upright()) {
         const int x0 = static_cast<int>(std::lround(f.topLeft.x)),
                   y0 = static_cast<int>(std::lround(f.topLeft.y));
         const int w = static_cast<int>(std::lround(f.topLeft.x + f.width)) - x0;
         const int h = static_cast<int>(std::lround(f.topLeft.y + f.height)) - y0;
         if (w <= 0 || h <= 0) return;
-        const uint32_t rgb = PackRgb(c.r, c.g, c.b);
-        const SpriteTexture* st = SpriteTextureOf(sprite, w, h, rgb);
-        if (!st) {
-            FillFrame(f, c);
-            return;
-        }
-        if (st->surface) {
-            Copy(st->surface, x0, y0, c.a);
-            return;
-        }
-        FlushPicture();
-        SDL_SetTextureAlphaMod(st->texture, c.a);
-        const SDL_Rect dst{x0, y0, w, h};
-        SDL_RenderCopy(renderer, st->texture, nullptr, &dst);
+        ScaledCopy(picture->pixels, {x0, y0, w, h}, PackRgb(c.r, c.g, c.b), c.a);
         return;
     }
-    const SpriteTexture* st = SpriteTextureOf(sprite, 0, 0, 0xFFFFFFu);
-    if (!st) {
+    if (!picture->texture && !picture->noTexture) {
+        picture->texture = SDL_CreateTextureFromSurface(renderer, sprite->surface());
+        if (!picture->texture) {
+            Log::Warning("Drawer: cannot turn the picture " + sprite->path() + ": " + SDL_GetError());
+            picture->noTexture = true;
+        }
+    }
+    SDL_Texture* tex = picture->texture;
+    if (!tex) {
         FillFrame(f, c);
         return;
     }
+    SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
     FlushPicture();
-    SDL_Texture* tex = st->texture;
     SDL_SetTextureColorMod(tex, c.r, c.g, c.b);
     SDL_SetTextureAlphaMod(tex, c.a);
     const SDL_FPoint centre = f.At(f.width * 0.5f, f.height * 0.5f);

@@ -1029,3 +1029,86 @@ TEST_F(DrawerCanvasTest, EachKindOfChangeIsDrawnAndAFrameWithoutOneKeepsThePictu
         EXPECT_TRUE(same);
     }
 }
+
+// Upright pictures are sampled straight from one converted copy at any size: the pixels are those of
+// a copy first stretched by SDL's scaled blit, then tinted and laid over the picture by its alpha.
+TEST_F(DrawerCanvasTest, ScaledPicturesMatchACopyStretchedBySdlAtEverySize) {
+    const std::string path = testing::TempDir() + "drawer_scaled_sprite_test.png";
+    SDL_Surface* picture = SDL_CreateRGBSurfaceWithFormat(0, 13, 7, 32, SDL_PIXELFORMAT_RGBA32);
+    ASSERT_NE(picture, nullptr);
+    uint32_t seed = 12345;
+    for (int y = 0; y < picture->h; y++)
+        for (int x = 0; x < picture->w; x++) {
+            seed = seed * 1664525u + 1013904223u;
+            const uint8_t alpha = (seed >> 8) % 3 == 0 ? 0 : (seed >> 8) % 3 == 1 ? 255 : seed >> 24;
+            reinterpret_cast<Uint32*>(static_cast<uint8_t*>(picture->pixels) + y * picture->pitch)[x] =
+                SDL_MapRGBA(picture->format, seed >> 16, seed >> 20, seed >> 12, alpha);
+        }
+    ASSERT_EQ(IMG_SavePNG(picture, path.c_str()), 0);
+    SDL_FreeSurface(picture);
+    const auto sprite = Sprite::Load(path);
+    SDL_Surface* source = SDL_ConvertSurfaceFormat(sprite->surface(), SDL_PIXELFORMAT_ARGB8888, 0);
+    ASSERT_NE(source, nullptr);
+    SDL_SetSurfaceBlendMode(source, SDL_BLENDMODE_NONE);
+
+    Draw();
+    SDL_Surface* background = SDL_ConvertSurfaceFormat(drawer->surface(), SDL_PIXELFORMAT_ARGB8888, 0);
+    ASSERT_NE(background, nullptr);
+    auto* image = Solid("Picture", {0, 0}, {4, 4}, {1, 1, 1, 1});
+    image->SetSprite(sprite);
+    struct Case {
+        int x, y, w, h; // in picture pixels: canvas units are four of them, from x = 105
+        Color color;
+    };
+    const Case cases[] = {
+        {0, 0, 1, 1, {1, 1, 1, 1}},         {10, 20, 13, 7, {1, 1, 1, 1}},
+        {10, 20, 5, 3, {1, 1, 1, 1}},       {30, 40, 26, 14, {1, 1, 1, 1}},
+        {30, 40, 40, 100, {0.2f, 1, 0.6f, 1}}, {20, 200, 100, 37, {1, 1, 1, 0.5f}},
+        {-150, 100, 200, 61, {0.5f, 0.8f, 1, 0.7f}}, {200, 400, 77, 113, {1, 1, 1, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
+        image->rectTransform()->SetAnchoredPosition({static_cast<float>(c.x * 4), static_cast<float>(c.y * 4)});
+        image->rectTransform()->SetSizeDelta({static_cast<float>(c.w * 4), static_cast<float>(c.h * 4)});
+        image->SetColor(c.color);
+        Draw();
+        // The picture as SDL stretches it, tinted, over the background.
+        SDL_Surface* scaled = SDL_CreateRGBSurfaceWithFormat(0, c.w, c.h, 32, SDL_PIXELFORMAT_ARGB8888);
+        ASSERT_NE(scaled, nullptr);
+        ASSERT_EQ(SDL_BlitScaled(source, nullptr, scaled, nullptr), 0);
+        const auto byte = [](float v) { return static_cast<uint32_t>(std::lround(v * 255)); };
+        const uint32_t tr = byte(c.color.r), tg = byte(c.color.g), tb = byte(c.color.b);
+        const auto alpha = static_cast<uint8_t>(byte(c.color.a));
+        SDL_Surface* expected = SDL_ConvertSurfaceFormat(background, SDL_PIXELFORMAT_ARGB8888, 0);
+        const int left = 105 + c.x, top = 480 - c.y - c.h;
+        for (int y = 0; y < c.h; y++) {
+            if (top + y < 0 || top + y >= 480) continue;
+            auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(scaled->pixels) + y * scaled->pitch);
+            for (int x = 0; x < c.w; x++) {
+                const uint32_t p = row[x];
+                row[x] = (p & 0xFF000000u) | ((((p >> 16) & 0xFF) * tr / 255) << 16) |
+                         ((((p >> 8) & 0xFF) * tg / 255) << 8) | ((p & 0xFF) * tb / 255);
+            }
+            const int from = std::max(0, -left), to = std::min(c.w, 480 - left);
+            if (to <= from) continue;
+            auto* out = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(expected->pixels) +
+                                                    (top + y) * expected->pitch) +
+                        left + from;
+            if (alpha == 255)
+                BlendSourceRow(out, row + from, to - from);
+            else
+                BlendSourceRowFaded(out, row + from, to - from, alpha);
+        }
+        int differing = 0;
+        for (int y = 0; y < 480; y++)
+            differing += std::memcmp(static_cast<const uint8_t*>(expected->pixels) + y * expected->pitch,
+                                     static_cast<const uint8_t*>(drawer->surface()->pixels) +
+                                         y * drawer->surface()->pitch,
+                                     480 * 4) != 0;
+        EXPECT_EQ(differing, 0) << "rows differ";
+        SDL_FreeSurface(expected);
+        SDL_FreeSurface(scaled);
+    }
+    SDL_FreeSurface(background);
+    SDL_FreeSurface(source);
+}
