@@ -101,21 +101,23 @@ void BM_DrawnTutorialFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_DrawnTutorialFrame)->Apply(AddMinMax);
 
-// The kit sample scene's coin frame counting up to a new amount: its text changes every frame. A new
-// count starts every 50 frames (a count lasts 60), so every frame of the run shows a running count.
+// The kit sample scene's coin frame counting to a new amount: its text changes every frame. A new
+// count starts every 50 frames (a count lasts 60), so every frame of the run shows a running count; it
+// runs up and down between four-digit amounts, as a real count stays within a few widths.
 void BM_DrawnCoinCountFrame(benchmark::State& state) {
     Drawn d;
     d.rt.LoadSceneNow(scenes::kKitSampleScene);
     d.rt.StepFrames(30);
-    for (int i = 0; i < 5; i++)
+    const auto count = [](long frame) {
+        if (frame % 50 == 0) EventBus::TriggerEvent("Gold", {std::any(frame % 100 == 0 ? 9876 : 1234)});
+    };
+    // One count up and one down first: every digit's glyph is rendered and the lines' buffers are there.
+    for (long frame = 0; frame < 100; frame++) {
+        count(frame);
+        d.rt.Step();
         d.drawer.Draw();
-    int target = 1000;
-    StepAndDraw(state, d, [&](long frame) {
-        if (frame % 50 == 0) {
-            target += 98765;
-            EventBus::TriggerEvent("Gold", {std::any(target)});
-        }
-    });
+    }
+    StepAndDraw(state, d, count);
 }
 BENCHMARK(BM_DrawnCoinCountFrame)->Apply(AddMinMax);
 

@@ -50,14 +50,14 @@ FontSet::~FontSet() {
     if (ttfStarted_) TTF_Quit();
 }
 
-TTF_Font* FontSet::Get(int pixelSize) {
+FontSet::Entry* FontSet::EntryOf(int pixelSize) {
     if (failed_) return nullptr;
     pixelSize = std::max(pixelSize, 1);
     uses_++;
     for (Entry& e : fonts_)
         if (e.size == pixelSize) {
             e.lastUse = uses_;
-            return e.font;
+            return &e;
         }
     TTF_Font* font = TTF_OpenFont(path_.c_str(), pixelSize);
     if (!font) {
@@ -71,8 +71,67 @@ TTF_Font* FontSet::Get(int pixelSize) {
         TTF_CloseFont(oldest->font);
         fonts_.erase(oldest);
     }
-    fonts_.push_back({pixelSize, font, uses_});
-    return font;
+    fonts_.push_back({pixelSize, font, uses_, {}, {}, {}, {}});
+    return &fonts_.back();
+}
+
+TTF_Font* FontSet::Get(int pixelSize) {
+    Entry* e = EntryOf(pixelSize);
+    return e ? e->font : nullptr;
+}
+
+void FontSet::Render(TTF_Font* font, char32_t codePoint, Glyph& glyph) {
+    int minx = 0, maxx = 0, miny = 0, maxy = 0, advance = 0;
+    if (TTF_GlyphMetrics32(font, static_cast<Uint32>(codePoint), &minx, &maxx, &miny, &maxy, &advance) != 0)
+        return; // not in the font at all: nothing, and no room taken
+    glyph.inkLeft = minx;
+    glyph.left = std::min(0, minx);
+    glyph.extent = std::max(maxx, advance);
+    glyph.advance = advance;
+    // Rendered in white: the coverage is the alpha, whatever colour the line is drawn in.
+    SDL_Surface* s = TTF_RenderGlyph32_Blended(font, static_cast<Uint32>(codePoint), {255, 255, 255, 255});
+    if (!s) return;
+    SDL_Surface* argb = s->format->format == SDL_PIXELFORMAT_ARGB8888
+                            ? s
+                            : SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
+    if (argb) {
+        glyph.width = argb->w;
+        glyph.height = argb->h;
+        glyph.alpha.resize(static_cast<size_t>(argb->w) * static_cast<size_t>(argb->h));
+        for (int y = 0; y < argb->h; y++) {
+            const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(argb->pixels) +
+                                                                static_cast<ptrdiff_t>(y) * argb->pitch);
+            for (int x = 0; x < argb->w; x++)
+                glyph.alpha[static_cast<size_t>(y) * static_cast<size_t>(argb->w) + static_cast<size_t>(x)] =
+                    static_cast<uint8_t>(row[x] >> 24);
+        }
+        if (argb != s) SDL_FreeSurface(argb);
+    }
+    SDL_FreeSurface(s);
+}
+
+const FontSet::Glyph* FontSet::GlyphOf(int pixelSize, char32_t codePoint) {
+    Entry* e = EntryOf(pixelSize);
+    if (!e) return nullptr;
+    if (codePoint >= U' ' && codePoint <= U'~') {
+        const size_t i = codePoint - U' ';
+        if (e->ascii.empty()) {
+            e->ascii.resize(U'~' - U' ' + 1);
+            e->asciiReady.assign(e->ascii.size(), false);
+        }
+        if (!e->asciiReady[i]) {
+            Render(e->font, codePoint, e->ascii[i]);
+            e->asciiReady[i] = true;
+        }
+        return &e->ascii[i];
+    }
+    for (size_t i = 0; i < e->otherCodes.size(); i++)
+        if (e->otherCodes[i] == codePoint) return e->otherGlyphs[i].get();
+    auto glyph = std::make_unique<Glyph>();
+    Render(e->font, codePoint, *glyph);
+    e->otherCodes.push_back(codePoint);
+    e->otherGlyphs.push_back(std::move(glyph));
+    return e->otherGlyphs.back().get();
 }
 
 int FontSet::LineSkip(int pixelSize) {
@@ -102,44 +161,116 @@ Vector2 FontSet::Measure(std::string_view text, int pixelSize) {
 
 // ---------------------------------------------------------------- rendered lines
 
+void TextLines::Decode(std::string_view text, std::vector<char32_t>& out) {
+    out.clear();
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    const size_t n = text.size();
+    for (size_t i = 0; i < n;) {
+        const unsigned char c = p[i];
+        int more = 0;
+        char32_t cp = 0;
+        if (c < 0x80) {
+            cp = c;
+        } else if ((c & 0xE0) == 0xC0) {
+            more = 1;
+            cp = c & 0x1F;
+        } else if ((c & 0xF0) == 0xE0) {
+            more = 2;
+            cp = c & 0x0F;
+        } else if ((c & 0xF8) == 0xF0) {
+            more = 3;
+            cp = c & 0x07;
+        } else {
+            out.push_back(0xFFFD);
+            i++;
+            continue;
+        }
+        size_t k = 1;
+        for (; k <= static_cast<size_t>(more) && i + k < n && (p[i + k] & 0xC0) == 0x80; k++)
+            cp = (cp << 6) | (p[i + k] & 0x3F);
+        if (k <= static_cast<size_t>(more)) {
+            out.push_back(0xFFFD);
+            i += k;
+            continue;
+        }
+        out.push_back(cp);
+        i += k;
+    }
+}
+
+// Lays the line out and puts its glyphs' coverage together (or-ed, as SDL2_ttf combines them) over the
+// colour; false when nothing can be shown.
+bool TextLines::Compose(FontSet& fonts, std::string_view text, int pixelSize, uint32_t rgb, Line& line) {
+    line.width = line.height = 0;
+    Decode(text, codes_);
+    pens_.clear();
+    int pen = 0, minX = 0, maxX = 0, height = 0;
+    for (const char32_t cp : codes_) {
+        const FontSet::Glyph* g = fonts.GlyphOf(pixelSize, cp);
+        if (!g) return false; // no font
+        pens_.push_back(pen);
+        minX = std::min(minX, pen + g->inkLeft);
+        maxX = std::max(maxX, pen + g->extent);
+        height = std::max(height, g->height);
+        pen += g->advance;
+    }
+    const int width = maxX - minX;
+    if (width <= 0 || height <= 0) return false;
+    line.width = width;
+    line.height = height;
+    line.pixels.assign(static_cast<size_t>(width) * static_cast<size_t>(height), rgb & 0xFFFFFFu);
+    for (size_t i = 0; i < codes_.size(); i++) {
+        const FontSet::Glyph* g = fonts.GlyphOf(pixelSize, codes_[i]);
+        const int x0 = pens_[i] - minX + g->left;
+        for (int y = 0; y < std::min(g->height, height); y++) {
+            const uint8_t* cover = g->alpha.data() + static_cast<size_t>(y) * static_cast<size_t>(g->width);
+            uint32_t* row = line.pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(width);
+            const int from = std::max(0, -x0), to = std::min(g->width, width - x0);
+            for (int x = from; x < to; x++)
+                row[x0 + x] |= static_cast<uint32_t>(cover[x]) << 24;
+        }
+    }
+    return true;
+}
+
 TextLines::Line* TextLines::Get(FontSet& fonts, std::string_view text, int pixelSize, uint32_t rgb,
                                 uint64_t frame) {
     if (text.empty()) return nullptr;
     pixelSize = std::max(pixelSize, 1);
     const uint64_t hash = LineHash(text, pixelSize) ^ (static_cast<uint64_t>(rgb) << 40);
-    for (Entry& e : entries_)
+    Entry* oldest = nullptr;
+    for (Entry& e : entries_) {
         if (e.hash == hash && e.size == pixelSize && e.rgb == rgb && e.text == text) {
             e.lastUse = frame;
-            return e.line.surface ? &e.line : nullptr;
+            return e.line.width > 0 ? &e.line : nullptr;
         }
-    Entry entry{hash, pixelSize, rgb, std::string(text), {}, frame};
-    if (TTF_Font* font = fonts.Get(pixelSize)) {
-        const SDL_Color color{static_cast<Uint8>(rgb >> 16), static_cast<Uint8>(rgb >> 8),
-                              static_cast<Uint8>(rgb), 255};
-        SDL_Surface* s = TTF_RenderUTF8_Blended(font, entry.text.c_str(), color);
-        if (s && s->format->format != SDL_PIXELFORMAT_ARGB8888) {
-            // The drawer's own copies read 0xAARRGGBB pixels.
-            SDL_Surface* converted = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
-            SDL_FreeSurface(s);
-            s = converted;
-        }
-        if (s) {
-            // The drawer copies it itself when it can: there is no texture until one is needed.
-            entry.line.surface = s;
-            entry.line.width = s->w;
-            entry.line.height = s->h;
-        }
-        // A line that cannot be rendered (a blank one, bad UTF-8) is kept as empty, so it is not
-        // tried again every frame.
+        if (e.lastUse + 1 < frame && (!oldest || e.lastUse < oldest->lastUse)) oldest = &e;
     }
-    entries_.push_back(std::move(entry));
-    Line& line = entries_.back().line;
-    return line.surface ? &line : nullptr;
+    if (!oldest) {
+        entries_.emplace_back();
+        oldest = &entries_.back();
+    }
+    Entry& entry = *oldest;
+    if (entry.line.texture) SDL_DestroyTexture(entry.line.texture);
+    entry.line.texture = nullptr;
+    entry.hash = hash;
+    entry.size = pixelSize;
+    entry.rgb = rgb;
+    entry.text.assign(text);
+    entry.lastUse = frame;
+    // A line that shows nothing (a blank one, no font) is kept as empty, so it is not tried again
+    // every frame.
+    if (!Compose(fonts, text, pixelSize, rgb, entry.line)) entry.line.width = entry.line.height = 0;
+    return entry.line.width > 0 ? &entry.line : nullptr;
 }
 
 SDL_Texture* TextLines::Texture(SDL_Renderer* renderer, Line& line) {
-    if (!line.texture && line.surface) {
-        line.texture = SDL_CreateTextureFromSurface(renderer, line.surface);
+    if (!line.texture && line.width > 0) {
+        if (SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(line.pixels.data(), line.width, line.height, 32,
+                                                                line.width * 4, SDL_PIXELFORMAT_ARGB8888)) {
+            line.texture = SDL_CreateTextureFromSurface(renderer, s);
+            SDL_FreeSurface(s);
+        }
         if (line.texture) SDL_SetTextureBlendMode(line.texture, SDL_BLENDMODE_BLEND);
     }
     return line.texture;
@@ -147,7 +278,6 @@ SDL_Texture* TextLines::Texture(SDL_Renderer* renderer, Line& line) {
 
 void TextLines::Free(Line& line) {
     if (line.texture) SDL_DestroyTexture(line.texture);
-    if (line.surface) SDL_FreeSurface(line.surface);
     line = {};
 }
 

@@ -188,7 +188,9 @@ struct Drawer::Impl {
                             // rectangle's corner within the whole scaled picture
         SDL_Point scaled;   // scaled copies: the whole scaled picture's size
         RasterTriangle tri; // triangles
-        const SDL_Surface* source;
+        const SDL_Surface* source; // scaled copies
+        const uint32_t* pixels;    // copies: the source's pixels, `pitch` of them a row
+        int pitch;
     };
     // The main camera's view for one frame: camera space is x right, y up, z along the view.
     struct View {
@@ -303,7 +305,7 @@ struct Drawer::Impl {
     void DrawLabels();
 
     void FillRects(const SDL_Rect* r, int count, SDL_Color c);
-    void Copy(const SDL_Surface* source, int x, int y, uint8_t alpha);
+    void Copy(const uint32_t* pixels, int w, int h, int x, int y, uint8_t alpha);
     void FlushPicture();
     void RunOp(const PictureOp& op, int from, int to) const;
     void FillFrame(const Frame& f, SDL_Color c);
@@ -959,9 +961,9 @@ void Drawer::Impl::FillRects(const SDL_Rect* r, int count, SDL_Color c) {
 }
 
 // A picture laid over the picture by its own alpha (faded to `alpha`), its top-left corner at (x, y).
-void Drawer::Impl::Copy(const SDL_Surface* source, int x, int y, uint8_t alpha) {
-    const int x0 = std::max(x, 0), x1 = std::min(x + source->w, width);
-    const int y0 = std::max(y, 0), y1 = std::min(y + source->h, height);
+void Drawer::Impl::Copy(const uint32_t* pixels, int w, int h, int x, int y, uint8_t alpha) {
+    const int x0 = std::max(x, 0), x1 = std::min(x + w, width);
+    const int y0 = std::max(y, 0), y1 = std::min(y + h, height);
     if (x1 <= x0 || y1 <= y0) return;
     PictureOp op{};
     op.kind = PictureOp::kCopy;
@@ -970,7 +972,8 @@ void Drawer::Impl::Copy(const SDL_Surface* source, int x, int y, uint8_t alpha) 
     op.bottom = y1;
     op.rect = {x0, y0, x1 - x0, y1 - y0};
     op.from = {x0 - x, y0 - y};
-    op.source = source;
+    op.pixels = pixels;
+    op.pitch = w;
     ops.push_back(op);
 }
 
@@ -1026,9 +1029,7 @@ void Drawer::Impl::RunOp(const PictureOp& op, int from, int to) const {
     }
     case PictureOp::kCopy:
         for (int y = y0; y < y1; y++) {
-            const auto* src = reinterpret_cast<const uint32_t*>(
-                static_cast<const uint8_t*>(op.source->pixels) +
-                static_cast<ptrdiff_t>(y - op.rect.y + op.from.y) * op.source->pitch);
+            const uint32_t* src = op.pixels + static_cast<ptrdiff_t>(y - op.rect.y + op.from.y) * op.pitch;
             if (op.alpha == 255)
                 BlendSourceRow(RowAt(y) + op.rect.x, src + op.from.x, op.rect.w);
             else
@@ -1255,7 +1256,8 @@ void Drawer::Impl::DrawText(const Frame& f, std::string_view text, int pixelSize
             // Whole pixels: the line is copied as it was rendered, crisp and unscaled.
             const float x = std::round(f.topLeft.x + left), y = std::round(f.topLeft.y + v);
             if (std::fabs(x) < kRasterReach && std::fabs(y) < kRasterReach) {
-                Copy(line->surface, static_cast<int>(x), static_cast<int>(y), c.a);
+                Copy(line->pixels.data(), line->width, line->height, static_cast<int>(x), static_cast<int>(y),
+                     c.a);
                 continue;
             }
             SDL_Texture* texture = TextLines::Texture(renderer, *line);

@@ -1,5 +1,6 @@
 #include <SDL.h>
 #include <SDL_image.h>
+#include <SDL_ttf.h>
 #include <gtest/gtest.h>
 
 #include <array>
@@ -17,6 +18,7 @@
 #include "engine/input/Input.h"
 #include "engine/render/BandWorkers.h"
 #include "engine/render/Camera.h"
+#include "engine/render/DrawText.h"
 #include "engine/render/Drawer.h"
 #include "engine/render/Material.h"
 #include "engine/render/Particles.h"
@@ -1111,4 +1113,50 @@ TEST_F(DrawerCanvasTest, ScaledPicturesMatchACopyStretchedBySdlAtEverySize) {
     }
     SDL_FreeSurface(background);
     SDL_FreeSurface(source);
+}
+
+// Lines put together from glyphs rendered once are the lines SDL2_ttf renders whole, pixel for pixel
+// (where anything shows: the colour under alpha 0 is never seen), at every size and colour, and a
+// text that changes every frame reuses the buffers of lines no longer drawn.
+TEST(DrawerTextLines, LinesFromGlyphsEqualLinesRenderedWholeAndChangingTextReusesBuffers) {
+    FontSet fonts(Drawer::FontPath());
+    ASSERT_NE(fonts.Get(20), nullptr);
+    TextLines lines;
+    const char* texts[] = {"12,345",      "Level 07",       "Tap To Start", "AVAWAY To Wo",    "jjj fij",
+                           "Taps: 0",     "Not enough coins", "Café ½ € ñ",  "x\xff\xfey (bad)", "   "};
+    const uint32_t colours[] = {0xFFFFFF, 0xFFC864, 0x123456};
+    uint64_t frame = 1;
+    for (const int size : {9, 12, 24, 36, 50, 84, 120})
+        for (const char* text : texts)
+            for (const uint32_t rgb : colours) {
+                SCOPED_TRACE(std::string(text) + " at " + std::to_string(size));
+                TextLines::Line* line = lines.Get(fonts, text, size, rgb, frame++);
+                SDL_Surface* raw = TTF_RenderUTF8_Blended(fonts.Get(size), text,
+                                                          {static_cast<Uint8>(rgb >> 16),
+                                                           static_cast<Uint8>(rgb >> 8), static_cast<Uint8>(rgb), 255});
+                ASSERT_NE(raw, nullptr);
+                SDL_Surface* whole = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_ARGB8888, 0);
+                SDL_FreeSurface(raw);
+                ASSERT_NE(line, nullptr);
+                ASSERT_EQ(line->width, whole->w);
+                ASSERT_EQ(line->height, whole->h);
+                int differing = 0;
+                for (int y = 0; y < whole->h; y++)
+                    for (int x = 0; x < whole->w; x++) {
+                        const uint32_t a = reinterpret_cast<const uint32_t*>(
+                                               static_cast<const uint8_t*>(whole->pixels) + y * whole->pitch)[x],
+                                       b = line->pixels[static_cast<size_t>(y * line->width + x)];
+                        if ((a >> 24) != (b >> 24) || ((a >> 24) != 0 && a != b)) differing++;
+                    }
+                EXPECT_EQ(differing, 0);
+                SDL_FreeSurface(whole);
+            }
+    EXPECT_EQ(lines.Get(fonts, "", 20, 0xFFFFFF, frame), nullptr);
+
+    // A count running for 200 frames keeps a handful of lines, not one a frame.
+    TextLines counting;
+    for (int i = 0; i < 200; i++)
+        ASSERT_NE(counting.Get(fonts, std::to_string(1000 + i * 37), 40, 0xFFFFFF, 1000 + static_cast<uint64_t>(i)),
+                  nullptr);
+    EXPECT_LE(counting.size(), 3u);
 }
