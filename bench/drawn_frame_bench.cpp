@@ -1,7 +1,8 @@
 // Drawn frames of the real scenes at 1080x1920, offscreen: the first level with its tutorial hand
 // pulsing, the kit sample scene while its coin count runs, and the largest level at rest drawn in
-// full and kept unchanged. The time is the drawing's; each reports the drawing's heap calls per frame (operator new and every
-// malloc-level call) and, beside them, the stepping's (the frame's other work), min / median / max.
+// full and kept unchanged. The time is the drawing's; each reports the drawing's heap calls per frame
+// (operator new and every malloc-level call) and, beside them, the stepping's (the frame's other work), min /
+// median / max.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -121,8 +122,8 @@ void BM_DrawnCoinCountFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_DrawnCoinCountFrame)->Apply(AddMinMax);
 
-// The largest shipped level at rest (index 38), stepped and drawn (the drawing timed): range 0 is 1 to force every
-// frame to be drawn in full, 0 to let the drawer keep a picture nothing changed.
+// The largest shipped level at rest (index 38), stepped and drawn (the drawing timed): range 0 is 1 to force
+// every frame to be drawn in full, 0 to let the drawer keep a picture nothing changed.
 void BM_DrawnIdleFrame(benchmark::State& state) {
     Drawn d;
     d.drawer.SetKeepUnchanged(state.range(0) == 0);

@@ -266,8 +266,8 @@ TextLines::Line* TextLines::Get(FontSet& fonts, std::string_view text, int pixel
 
 SDL_Texture* TextLines::Texture(SDL_Renderer* renderer, Line& line) {
     if (!line.texture && line.width > 0) {
-        if (SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(line.pixels.data(), line.width, line.height, 32,
-                                                                line.width * 4, SDL_PIXELFORMAT_ARGB8888)) {
+        if (SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(
+                line.pixels.data(), line.width, line.height, 32, line.width * 4, SDL_PIXELFORMAT_ARGB8888)) {
             line.texture = SDL_CreateTextureFromSurface(renderer, s);
             SDL_FreeSurface(s);
         }

@@ -57,9 +57,9 @@ private:
         int size;
         TTF_Font* font;
         uint64_t lastUse;
-        std::vector<Glyph> ascii;                          // ' ' to '~', rendered on first use
-        std::vector<char32_t> otherCodes;                  // the rest, in first-use order
-        std::vector<std::unique_ptr<Glyph>> otherGlyphs;   // beside otherCodes
+        std::vector<Glyph> ascii;                        // ' ' to '~', rendered on first use
+        std::vector<char32_t> otherCodes;                // the rest, in first-use order
+        std::vector<std::unique_ptr<Glyph>> otherGlyphs; // beside otherCodes
         std::vector<bool> asciiReady;
     };
     Entry* EntryOf(int pixelSize);
@@ -75,7 +75,7 @@ private:
 class TextLines {
 public:
     struct Line {
-        std::vector<uint32_t> pixels;   // 0xAARRGGBB, width x height: the text's colour, its coverage as alpha
+        std::vector<uint32_t> pixels; // 0xAARRGGBB, width x height: the text's colour, its coverage as alpha
         SDL_Texture* texture = nullptr; // the same, made for the renderer's copies when one is needed
         int width = 0;
         int height = 0;

@@ -180,14 +180,14 @@ struct Drawer::Impl {
     // by band on the band threads (and the world's bands with them).
     struct PictureOp {
         enum Kind : uint8_t { kFill, kBlend, kFillTriangle, kBlendTriangle, kCopy, kScaledCopy } kind;
-        uint8_t alpha;      // blends and copies
-        uint32_t color;     // fills: the pixel; blends: 0xRRGGBB; scaled copies: the tint, 0xRRGGBB
-        int top, bottom;    // the rows it touches, within the picture
-        SDL_Rect rect;      // fills, blends and copies: within the picture
-        SDL_Point from;     // copies: the source pixel at the rectangle's corner; scaled copies: the
-                            // rectangle's corner within the whole scaled picture
-        SDL_Point scaled;   // scaled copies: the whole scaled picture's size
-        RasterTriangle tri; // triangles
+        uint8_t alpha;             // blends and copies
+        uint32_t color;            // fills: the pixel; blends: 0xRRGGBB; scaled copies: the tint, 0xRRGGBB
+        int top, bottom;           // the rows it touches, within the picture
+        SDL_Rect rect;             // fills, blends and copies: within the picture
+        SDL_Point from;            // copies: the source pixel at the rectangle's corner; scaled copies: the
+                                   // rectangle's corner within the whole scaled picture
+        SDL_Point scaled;          // scaled copies: the whole scaled picture's size
+        RasterTriangle tri;        // triangles
         const SDL_Surface* source; // scaled copies
         const uint32_t* pixels;    // copies: the source's pixels, `pitch` of them a row
         int pitch;
@@ -998,10 +998,10 @@ void Drawer::Impl::RunOp(const PictureOp& op, int from, int to) const {
     case PictureOp::kScaledCopy: {
         // Nearest pixels in 16.16 steps from half a step in, as SDL's scaled blit takes them.
         const SDL_Surface* src = op.source;
-        const auto incx = static_cast<uint32_t>((static_cast<uint64_t>(src->w) << 16) /
-                                                static_cast<uint64_t>(op.scaled.x));
-        const auto incy = static_cast<uint32_t>((static_cast<uint64_t>(src->h) << 16) /
-                                                static_cast<uint64_t>(op.scaled.y));
+        const auto incx =
+            static_cast<uint32_t>((static_cast<uint64_t>(src->w) << 16) / static_cast<uint64_t>(op.scaled.x));
+        const auto incy =
+            static_cast<uint32_t>((static_cast<uint64_t>(src->h) << 16) / static_cast<uint64_t>(op.scaled.y));
         const uint32_t tr = op.color >> 16, tg = (op.color >> 8) & 0xFF, tb = op.color & 0xFF;
         const bool tinted = op.color != 0xFFFFFFu;
         uint32_t run[kSampleRun];

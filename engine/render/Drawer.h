@@ -41,8 +41,8 @@ struct DrawStats {
     int renderers = 0; // renderers with at least one triangle on the picture
     int triangles = 0;
     int particles = 0;
-    int graphics = 0; // canvas images and texts
-    int labels = 0;   // immediate-mode labels
+    int graphics = 0;  // canvas images and texts
+    int labels = 0;    // immediate-mode labels
     bool kept = false; // nothing that shows changed: the picture is the one drawn before
 };
 

@@ -989,21 +989,40 @@ TEST_F(DrawerCanvasTest, EachKindOfChangeIsDrawnAndAFrameWithoutOneKeepsThePictu
         std::function<void()> change;
     };
     const Case cases[] = {
-        {"a renderer moved", [&] { box->transform().SetPosition({0.5f, 0, 0}); }},
-        {"a renderer turned", [&] { box->transform().SetEulerAngles({10, 20, 0}); }},
-        {"a renderer scaled", [&] { box->transform().SetLocalScale({1.2f, 1, 1}); }},
+        {"a renderer moved",
+         [&] {
+             box->transform().SetPosition({0.5f, 0, 0});
+         }},
+        {"a renderer turned",
+         [&] {
+             box->transform().SetEulerAngles({10, 20, 0});
+         }},
+        {"a renderer scaled",
+         [&] {
+             box->transform().SetLocalScale({1.2f, 1, 1});
+         }},
         {"a mesh changed", [&] { box->SetMesh(MeshShape::Sphere); }},
         {"a material coloured", [&] { box->sharedMaterial()->SetColor(kGreen); }},
         {"a material dissolved", [&] { box->sharedMaterial()->SetFloat("_DissolveValue", 0.5f); }},
         {"a renderer hidden", [&] { box->SetEnabled(false); }},
         {"the particles stepped", [&] { Frames(1); }},
-        {"the camera moved", [&] { camera->transform().SetPosition({0.3f, 0, -10}); }},
+        {"the camera moved",
+         [&] {
+             camera->transform().SetPosition({0.3f, 0, -10});
+         }},
         {"the camera zoomed", [&] { camera->SetOrthographicSize(4); }},
         {"the background", [&] { camera->SetBackgroundColor(kGreen); }},
-        {"an image coloured", [&] { panel->SetColor({1, 0, 1, 1}); }},
-        {"an element moved", [&] { panel->rectTransform()->SetAnchoredPosition({120, 100}); }},
+        {"an image coloured",
+         [&] {
+             panel->SetColor({1, 0, 1, 1});
+         }},
+        {"an element moved",
+         [&] {
+             panel->rectTransform()->SetAnchoredPosition({120, 100});
+         }},
         {"a group faded", [&] { group->SetAlpha(0.5f); }},
-        {"a rounded corner", [&] {
+        {"a rounded corner",
+         [&] {
              panel->SetShape(ImageShape::RoundedRectangle);
              panel->SetCornerRadius(40);
          }},
@@ -1063,14 +1082,19 @@ TEST_F(DrawerCanvasTest, ScaledPicturesMatchACopyStretchedBySdlAtEverySize) {
         Color color;
     };
     const Case cases[] = {
-        {0, 0, 1, 1, {1, 1, 1, 1}},         {10, 20, 13, 7, {1, 1, 1, 1}},
-        {10, 20, 5, 3, {1, 1, 1, 1}},       {30, 40, 26, 14, {1, 1, 1, 1}},
-        {30, 40, 40, 100, {0.2f, 1, 0.6f, 1}}, {20, 200, 100, 37, {1, 1, 1, 0.5f}},
-        {-150, 100, 200, 61, {0.5f, 0.8f, 1, 0.7f}}, {200, 400, 77, 113, {1, 1, 1, 1}},
+        {0, 0, 1, 1, {1, 1, 1, 1}},
+        {10, 20, 13, 7, {1, 1, 1, 1}},
+        {10, 20, 5, 3, {1, 1, 1, 1}},
+        {30, 40, 26, 14, {1, 1, 1, 1}},
+        {30, 40, 40, 100, {0.2f, 1, 0.6f, 1}},
+        {20, 200, 100, 37, {1, 1, 1, 0.5f}},
+        {-150, 100, 200, 61, {0.5f, 0.8f, 1, 0.7f}},
+        {200, 400, 77, 113, {1, 1, 1, 1}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
-        image->rectTransform()->SetAnchoredPosition({static_cast<float>(c.x * 4), static_cast<float>(c.y * 4)});
+        image->rectTransform()->SetAnchoredPosition(
+            {static_cast<float>(c.x * 4), static_cast<float>(c.y * 4)});
         image->rectTransform()->SetSizeDelta({static_cast<float>(c.w * 4), static_cast<float>(c.h * 4)});
         image->SetColor(c.color);
         Draw();
@@ -1085,7 +1109,8 @@ TEST_F(DrawerCanvasTest, ScaledPicturesMatchACopyStretchedBySdlAtEverySize) {
         const int left = 105 + c.x, top = 480 - c.y - c.h;
         for (int y = 0; y < c.h; y++) {
             if (top + y < 0 || top + y >= 480) continue;
-            auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(scaled->pixels) + y * scaled->pitch);
+            auto* row =
+                reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(scaled->pixels) + y * scaled->pitch);
             for (int x = 0; x < c.w; x++) {
                 const uint32_t p = row[x];
                 row[x] = (p & 0xFF000000u) | ((((p >> 16) & 0xFF) * tr / 255) << 16) |
@@ -1122,8 +1147,8 @@ TEST(DrawerTextLines, LinesFromGlyphsEqualLinesRenderedWholeAndChangingTextReuse
     FontSet fonts(Drawer::FontPath());
     ASSERT_NE(fonts.Get(20), nullptr);
     TextLines lines;
-    const char* texts[] = {"12,345",      "Level 07",       "Tap To Start", "AVAWAY To Wo",    "jjj fij",
-                           "Taps: 0",     "Not enough coins", "Café ½ € ñ",  "x\xff\xfey (bad)", "   "};
+    const char* texts[] = {"12,345",  "Level 07",         "Tap To Start", "AVAWAY To Wo",     "jjj fij",
+                           "Taps: 0", "Not enough coins", "Café ½ € ñ",   "x\xff\xfey (bad)", "   "};
     const uint32_t colours[] = {0xFFFFFF, 0xFFC864, 0x123456};
     uint64_t frame = 1;
     for (const int size : {9, 12, 24, 36, 50, 84, 120})
@@ -1131,9 +1156,10 @@ TEST(DrawerTextLines, LinesFromGlyphsEqualLinesRenderedWholeAndChangingTextReuse
             for (const uint32_t rgb : colours) {
                 SCOPED_TRACE(std::string(text) + " at " + std::to_string(size));
                 TextLines::Line* line = lines.Get(fonts, text, size, rgb, frame++);
-                SDL_Surface* raw = TTF_RenderUTF8_Blended(fonts.Get(size), text,
-                                                          {static_cast<Uint8>(rgb >> 16),
-                                                           static_cast<Uint8>(rgb >> 8), static_cast<Uint8>(rgb), 255});
+                SDL_Surface* raw =
+                    TTF_RenderUTF8_Blended(fonts.Get(size), text,
+                                           {static_cast<Uint8>(rgb >> 16), static_cast<Uint8>(rgb >> 8),
+                                            static_cast<Uint8>(rgb), 255});
                 ASSERT_NE(raw, nullptr);
                 SDL_Surface* whole = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_ARGB8888, 0);
                 SDL_FreeSurface(raw);
@@ -1144,7 +1170,7 @@ TEST(DrawerTextLines, LinesFromGlyphsEqualLinesRenderedWholeAndChangingTextReuse
                 for (int y = 0; y < whole->h; y++)
                     for (int x = 0; x < whole->w; x++) {
                         const uint32_t a = reinterpret_cast<const uint32_t*>(
-                                               static_cast<const uint8_t*>(whole->pixels) + y * whole->pitch)[x],
+                                           static_cast<const uint8_t*>(whole->pixels) + y * whole->pitch)[x],
                                        b = line->pixels[static_cast<size_t>(y * line->width + x)];
                         if ((a >> 24) != (b >> 24) || ((a >> 24) != 0 && a != b)) differing++;
                     }
@@ -1156,7 +1182,8 @@ TEST(DrawerTextLines, LinesFromGlyphsEqualLinesRenderedWholeAndChangingTextReuse
     // A count running for 200 frames keeps a handful of lines, not one a frame.
     TextLines counting;
     for (int i = 0; i < 200; i++)
-        ASSERT_NE(counting.Get(fonts, std::to_string(1000 + i * 37), 40, 0xFFFFFF, 1000 + static_cast<uint64_t>(i)),
-                  nullptr);
+        ASSERT_NE(
+            counting.Get(fonts, std::to_string(1000 + i * 37), 40, 0xFFFFFF, 1000 + static_cast<uint64_t>(i)),
+            nullptr);
     EXPECT_LE(counting.size(), 3u);
 }
