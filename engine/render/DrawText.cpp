@@ -151,9 +151,8 @@ Vector2 FontSet::Measure(std::string_view text, int pixelSize) {
     ForEachLine(text, [&](std::string_view part) {
         lines++;
         if (part.empty()) return;
-        scratch_.assign(part);
-        int w = 0, h = 0;
-        if (TTF_SizeUTF8(f, scratch_.c_str(), &w, &h) == 0) widest = std::max(widest, w);
+        LineBox box;
+        if (Layout(part, pixelSize, codes_, pens_, box)) widest = std::max(widest, box.width);
     });
     const int height = (lines - 1) * TTF_FontLineSkip(f) + TTF_FontHeight(f);
     return {static_cast<float>(widest), static_cast<float>(height)};
@@ -161,7 +160,7 @@ Vector2 FontSet::Measure(std::string_view text, int pixelSize) {
 
 // ---------------------------------------------------------------- rendered lines
 
-void TextLines::Decode(std::string_view text, std::vector<char32_t>& out) {
+void FontSet::Decode(std::string_view text, std::vector<char32_t>& out) {
     out.clear();
     const auto* p = reinterpret_cast<const unsigned char*>(text.data());
     const size_t n = text.size();
@@ -200,21 +199,30 @@ void TextLines::Decode(std::string_view text, std::vector<char32_t>& out) {
 
 // Lays the line out and puts its glyphs' coverage together (or-ed, as SDL2_ttf combines them) over the
 // colour; false when nothing can be shown.
-bool TextLines::Compose(FontSet& fonts, std::string_view text, int pixelSize, uint32_t rgb, Line& line) {
-    line.width = line.height = 0;
-    Decode(text, codes_);
-    pens_.clear();
-    int pen = 0, minX = 0, maxX = 0, height = 0;
-    for (const char32_t cp : codes_) {
-        const FontSet::Glyph* g = fonts.GlyphOf(pixelSize, cp);
+bool FontSet::Layout(std::string_view text, int pixelSize, std::vector<char32_t>& codes,
+                     std::vector<int>& pens, LineBox& box) {
+    Decode(text, codes);
+    pens.clear();
+    box = {};
+    int pen = 0, maxX = 0;
+    for (const char32_t cp : codes) {
+        const Glyph* g = GlyphOf(pixelSize, cp);
         if (!g) return false; // no font
-        pens_.push_back(pen);
-        minX = std::min(minX, pen + g->inkLeft);
+        pens.push_back(pen);
+        box.left = std::min(box.left, pen + g->inkLeft);
         maxX = std::max(maxX, pen + g->extent);
-        height = std::max(height, g->height);
+        box.height = std::max(box.height, g->height);
         pen += g->advance;
     }
-    const int width = maxX - minX;
+    box.width = maxX - box.left;
+    return true;
+}
+
+bool TextLines::Compose(FontSet& fonts, std::string_view text, int pixelSize, uint32_t rgb, Line& line) {
+    line.width = line.height = 0;
+    FontSet::LineBox box;
+    if (!fonts.Layout(text, pixelSize, codes_, pens_, box)) return false;
+    const int width = box.width, height = box.height, minX = box.left;
     if (width <= 0 || height <= 0) return false;
     line.width = width;
     line.height = height;

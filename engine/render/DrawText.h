@@ -34,7 +34,8 @@ public:
     TTF_Font* Get(int pixelSize);
     // Whether the file opens at all.
     bool usable() { return Get(12) != nullptr; }
-    // The pixel size of a block of text: its widest line by its lines' height (lines split at '\n').
+    // The pixel size of a block of text: its widest line by its lines' height (lines split at '\n'),
+    // each line as it is drawn.
     Vector2 Measure(std::string_view text, int pixelSize);
     // Pixels from one line's top to the next one's.
     int LineSkip(int pixelSize);
@@ -51,6 +52,19 @@ public:
     };
     // The glyph of a code point at a pixel size, rendered on first use; null without the font.
     const Glyph* GlyphOf(int pixelSize, char32_t codePoint);
+
+    // A line laid out as SDL2_ttf lays one out (hinted advances, no kerning): where each glyph's pen
+    // stands, and the box the line's pixels take.
+    struct LineBox {
+        int left = 0; // the box's left edge from the first pen (0 or less)
+        int width = 0, height = 0;
+    };
+    // The line's code points (decoded into `codes`) and their pens (into `pens`); false without the
+    // font.
+    bool Layout(std::string_view text, int pixelSize, std::vector<char32_t>& codes, std::vector<int>& pens,
+                LineBox& box);
+    // UTF-8 to code points as SDL2_ttf reads it: a malformed sequence is one replacement character.
+    static void Decode(std::string_view text, std::vector<char32_t>& out);
 
 private:
     struct Entry {
@@ -69,7 +83,8 @@ private:
     bool failed_ = false;
     std::vector<Entry> fonts_;
     uint64_t uses_ = 0;
-    std::string scratch_; // TTF wants terminated strings
+    std::vector<char32_t> codes_; // reused by Measure
+    std::vector<int> pens_;
 };
 
 class TextLines {
@@ -95,8 +110,6 @@ public:
     // The line as a texture of `renderer` (for turned or faded copies), made on first use; null when
     // it cannot be made.
     static SDL_Texture* Texture(SDL_Renderer* renderer, Line& line);
-    // UTF-8 to code points as SDL2_ttf reads it: a malformed sequence is one replacement character.
-    static void Decode(std::string_view text, std::vector<char32_t>& out);
     // Frees the lines no frame has used for a while.
     void Trim(uint64_t frame);
     // Frees every texture (before their renderer goes).

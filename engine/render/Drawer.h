@@ -36,7 +36,7 @@ namespace engine {
 
 class Runtime;
 
-// What the last frame drew.
+// What the last frame drew (a frame that kept the picture: what the kept picture drew, and `kept`).
 struct DrawStats {
     int renderers = 0; // renderers with at least one triangle on the picture
     int triangles = 0;

@@ -1141,7 +1141,8 @@ TEST_F(DrawerCanvasTest, ScaledPicturesMatchACopyStretchedBySdlAtEverySize) {
 }
 
 // Lines put together from glyphs rendered once are the lines SDL2_ttf renders whole, pixel for pixel
-// (where anything shows: the colour under alpha 0 is never seen), at every size and colour, and a
+// (where anything shows: the colour under alpha 0 is never seen), at every size and colour, measured
+// as SDL2_ttf measures them, and a
 // text that changes every frame reuses the buffers of lines no longer drawn.
 TEST(DrawerTextLines, LinesFromGlyphsEqualLinesRenderedWholeAndChangingTextReusesBuffers) {
     FontSet fonts(Drawer::FontPath());
@@ -1164,6 +1165,10 @@ TEST(DrawerTextLines, LinesFromGlyphsEqualLinesRenderedWholeAndChangingTextReuse
                 SDL_Surface* whole = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_ARGB8888, 0);
                 SDL_FreeSurface(raw);
                 ASSERT_NE(line, nullptr);
+                int measuredWidth = 0, measuredHeight = 0;
+                ASSERT_EQ(TTF_SizeUTF8(fonts.Get(size), text, &measuredWidth, &measuredHeight), 0);
+                EXPECT_EQ(fonts.Measure(text, size).x, static_cast<float>(measuredWidth))
+                    << "measured as drawn";
                 ASSERT_EQ(line->width, whole->w);
                 ASSERT_EQ(line->height, whole->h);
                 int differing = 0;
