@@ -129,20 +129,27 @@ void BM_DrawFrame(benchmark::State& state) {
     Runtime rt;
     Input::SetScreenSize(width, height);
     Drawer drawer(width, height);
+    drawer.SetKeepUnchanged(false); // every frame drawn in full: this measures the drawing
     if (state.range(3) >= 0) drawer.SetBandThreads(static_cast<int>(state.range(3)));
     if (content != kCanvasOnly) BuildWorld();
     Text* counter = content != kWorldOnly ? BuildCanvas() : nullptr;
     rt.StepFrames(2);
-    for (int i = 0; i < 5; i++) // caches and buffers reach their size
+    std::string score;
+    // Caches and buffers reach their size (every digit's glyph is rendered once).
+    for (int i = 0; i < 100; i++) {
+        if (changingText && counter) {
+            score = fmt::format("Score {}", 9000 + i);
+            counter->SetText(score);
+        }
         drawer.Draw();
+    }
 
     long frames = 0;
-    std::string score;
     bench::HeapUse use;
     const double cpuBefore = ProcessCpuMs();
     for (auto _ : state) {
         if (changingText && counter) {
-            score = fmt::format("Score {}", frames);
+            score = fmt::format("Score {}", 9100 + frames % 900);
             counter->SetText(score);
         }
         use.Measure([&] { drawer.Draw(); });
@@ -180,11 +187,14 @@ void BM_ShowcaseFrame(benchmark::State& state) {
     Runtime rt;
     Input::SetScreenSize(kWidth, kHeight);
     Drawer drawer(kWidth, kHeight);
+    drawer.SetKeepUnchanged(false);
     scenes::RegisterShowcaseScene(rt);
     rt.LoadSceneNow(scenes::kShowcaseScene);
     rt.StepFrames(30);
-    for (int i = 0; i < 5; i++)
+    for (int i = 0; i < 100; i++) { // every digit of the frame count rendered once
+        rt.Step();
         drawer.Draw();
+    }
     long frames = 0;
     bench::HeapUse use;
     for (auto _ : state) {
