@@ -874,6 +874,24 @@ TEST_F(DrawerTest, WindowModeShowsTheSamePicture) {
         }
         EXPECT_EQ(different, 0);
         SDL_FreeSurface(shown);
+
+        // A kept frame presents nothing: what is in the window stays until asked to show it again.
+        const auto corner = [&] {
+            return reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(ws->pixels))[0] & 0xffffffu;
+        };
+        SDL_FillRect(ws, nullptr, SDL_MapRGB(ws->format, 0, 0, 0));
+        windowed.Draw();
+        EXPECT_TRUE(windowed.stats().kept);
+        windowed.Present();
+        EXPECT_EQ(corner(), 0u) << "the kept picture was copied again";
+        windowed.PresentAgain();
+        windowed.Present();
+        EXPECT_NE(corner(), 0u) << "the picture is shown again when asked";
+        SDL_FillRect(ws, nullptr, SDL_MapRGB(ws->format, 0, 0, 0));
+        camera->SetBackgroundColor(kGreen);
+        windowed.Draw();
+        windowed.Present();
+        EXPECT_EQ(corner(), SDL_MapRGB(ws->format, 0, 255, 0) & 0xffffffu) << "a changed frame is shown";
     }
     SDL_DestroyWindow(window);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
