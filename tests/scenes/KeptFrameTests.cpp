@@ -61,7 +61,7 @@ protected:
 
     // A headless run of `frames` frames from `scene` (level index `level` for the game), with the
     // pointer script `script`, drawn by the twin drawers.
-    void Run(int scene, int level, const std::string& script, int frames) {
+    void Run(int scene, int level, const std::string& script, int frames, bool dev) {
         const fs::path scriptFile = dir / "script.txt";
         std::ofstream(scriptFile) << script;
         player::PlayerOptions o;
@@ -73,6 +73,7 @@ protected:
         o.level = level;
         o.scene = scene;
         o.seed = 1;
+        o.dev = dev;
         o.script = scriptFile.string();
         player::Player p(o, [this](engine::Runtime& rt) {
             RegisterScenes(rt);
@@ -101,10 +102,13 @@ TEST_F(KeptFrames, KeptPicturesEqualFullDrawsThroughWholeRuns) {
         std::string script;
         int frames;
         bool rests; // some frames change nothing (the showcase's frame counter changes every one)
+        bool dev = false;
     };
+    const std::string win1 = Slurp(fs::path(KELO_TEST_SCRIPTS) / "win1.txt") + "at 8 tap-object Continue\n";
     const Case cases[] = {
-        {"level 1 played to its win", 0, 0,
-         Slurp(fs::path(KELO_TEST_SCRIPTS) / "win1.txt") + "at 8 tap-object Continue\n", 720, true},
+        {"level 1 played to its win", 0, 0, win1, 720, true},
+        // The frame counter and the log console change the picture without a setter the drawer sees.
+        {"level 1 played to its win in developer mode", 0, 0, win1, 720, true, true},
         {"the showcase", scenes::kShowcaseScene, -1,
          "at 0.5 tap-object Button\nat 1.5 tap-object Toggle\nat 2.5 tap-object Button\n", 300, false},
         {"the kit sample scene", scenes::kKitSampleScene, -1,
@@ -114,7 +118,7 @@ TEST_F(KeptFrames, KeptPicturesEqualFullDrawsThroughWholeRuns) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         log.ExpectErrors(); // the kit sample's spreadsheet demo reports its missing column
-        Run(c.scene, c.level, c.script, c.frames);
+        Run(c.scene, c.level, c.script, c.frames, c.dev);
         ASSERT_TRUE(twins);
         EXPECT_EQ(twins->frames, c.frames);
         EXPECT_EQ(twins->firstMismatch, -1) << "the kept picture differs from the full draw at this frame";
