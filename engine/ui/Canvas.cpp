@@ -111,7 +111,7 @@ void Canvas::Refresh() {
         const Transform& ct = cam->transform();
         t.SetPosition(ct.position() + ct.forward() * planeDistance_);
         t.SetRotation(ct.rotation());
-        worldScale *= 2.0f * cam->orthographicSize() / static_cast<float>(std::max(cam->pixelHeight(), 1));
+        worldScale *= 2.0f * cam->viewHalfHeight() / static_cast<float>(std::max(cam->pixelHeight(), 1));
     } else {
         t.SetPosition({centre.x, centre.y, 0});
         t.SetRotation(Quaternion::identity());
