@@ -120,23 +120,25 @@ void BuildBox(engine::SceneObject& root, const SoundClips& clips, const BoardLay
 
     // First child: the body (the couple set-up hides it and moves the partner's under the left half).
     auto* body = Child(root, "Body", {0, 0.15f, 0});
-    box->skin = Shape(*body, engine::MeshShape::Box, {1.7f, 0.3f, 1.3f}, box->normalMaterial);
-    // The walls in the box's colour: the near one low, so the leaves inside show. (No shadowed inside:
-    // a quad that close over the floor would lose to it in the drawer's far-to-near order.)
+    // The floor fills the space between the walls, so no floor face lies behind a wall's in the
+    // drawer's far-to-near order.
+    box->skin = Shape(*body, engine::MeshShape::Box, {1.4f, 0.3f, 0.98f}, box->normalMaterial);
+    // The walls in the box's colour, standing on the table round the floor: the near one low, so the
+    // leaves inside show.
     struct Wall {
         const char* name;
         Vector3 at, size;
     };
-    for (const Wall& w : {Wall{"Lip", {0, 0.2f, -0.57f}, {1.7f, 0.36f, 0.16f}},
-                          Wall{"Back", {0, 0.3f, 0.57f}, {1.7f, 0.56f, 0.16f}},
-                          Wall{"Post L", {-0.78f, 0.3f, 0}, {0.16f, 0.56f, 1.3f}},
-                          Wall{"Post R", {0.78f, 0.3f, 0}, {0.16f, 0.56f, 1.3f}}}) {
+    for (const Wall& w : {Wall{"Lip", {0, 0.1f, -0.57f}, {1.72f, 0.5f, 0.16f}},
+                          Wall{"Back", {0, 0.215f, 0.57f}, {1.72f, 0.73f, 0.16f}},
+                          Wall{"Post L", {-0.78f, 0.215f, 0}, {0.16f, 0.73f, 0.98f}},
+                          Wall{"Post R", {0.78f, 0.215f, 0}, {0.16f, 0.73f, 0.98f}}}) {
         auto* wall = Child(*body, w.name, w.at);
         box->colorParts.emplace_back(Shape(*wall, engine::MeshShape::Box, w.size, box->normalMaterial));
     }
 
     auto* wide = Child(root, "Couple Body", {1, 0.15f, 0});
-    Shape(*wide, engine::MeshShape::Box, {3.7f, 0.3f, 1.3f}, engine::Material::Create("Couple", kCouple));
+    Shape(*wide, engine::MeshShape::Box, {3.4f, 0.3f, 0.98f}, engine::Material::Create("Couple", kCouple));
     wide->SetActive(false);
     box->coupleObject = wide;
 
