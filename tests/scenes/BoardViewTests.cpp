@@ -15,6 +15,8 @@
 #include "SceneContent.h"
 #include "Scenes.h"
 #include "Scripts/GameSystems/BucketSystem/BucketController.h"
+#include "Scripts/GameSystems/BucketSystem/BucketLine.h"
+#include "Scripts/GameSystems/BucketSystem/BucketObject.h"
 #include "Scripts/GameSystems/ConnectorSystem/ConnectorController.h"
 #include "Scripts/GameSystems/ContainerSystem/ContainerController.h"
 #include "Scripts/GameSystems/ContainerSystem/ContainerLine.h"
@@ -204,5 +206,42 @@ INSTANTIATE_TEST_SUITE_P(EveryFrontBox, JumpOnScreenTest,
                              return Name(std::get<0>(info.param)) + "_line" +
                                     std::to_string(std::get<1>(info.param));
                          });
+
+} // namespace
+
+namespace {
+
+// A level whose lines queue five buckets or more, so its last slots hold sunk buckets.
+constexpr int kLongLinesLevel = 31;
+
+// Heights read as world heights on the table: the front buckets stand on the board at 0, a bucket in
+// the last slot stands sunk at -0.45, on the floor of the pit behind the board and lower on the
+// screen than it would stand on the board.
+TEST_F(BoardViewTest, TheLastSlotsBucketStandsSunkInThePitBehindTheBoard) {
+    Load({1080, 1920}, kLongLinesLevel);
+    const BucketController& board = *StageManager::Instance()->stageDatas[0].bucketController;
+    const engine::Camera& cam = *engine::Camera::main();
+    const engine::SceneObject* pit = rt.Find("Pit Floor");
+    ASSERT_NE(pit, nullptr);
+    const engine::Renderer* floor = pit->GetComponent<engine::Renderer>();
+    const float floorTop = pit->transform().position().y + floor->size().y / 2;
+    int sunk = 0;
+    for (const auto& line : board.bucketLines) {
+        if (!line || !line->gameObject().activeInHierarchy()) continue;
+        const BucketObject* front = line->bucketObjects[0].Get();
+        ASSERT_NE(front, nullptr);
+        EXPECT_NEAR(front->transform().GetChild(0)->position().y, 0.0f, 1e-4f);
+        const BucketObject* last = line->bucketObjects[BucketLine::MAX_OBJECTS - 1].Get();
+        if (!last) continue;
+        sunk++;
+        const Vector3 body = last->transform().GetChild(0)->position();
+        EXPECT_NEAR(body.y, -0.45f, 1e-4f);
+        EXPECT_NEAR(body.y, floorTop, 1e-4f) << "it stands on the pit's floor";
+        const Vector3 onBoard{body.x, 0, body.z};
+        EXPECT_LT(cam.WorldToScreenPoint(body).y, cam.WorldToScreenPoint(onBoard).y - 10)
+            << "sunk reads lower on the screen";
+    }
+    EXPECT_GT(sunk, 0);
+}
 
 } // namespace
