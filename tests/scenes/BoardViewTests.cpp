@@ -142,11 +142,13 @@ protected:
     engine::Runtime rt;
 };
 
+// A screen, a level, and whether the player runs as a phone (its view widened by 1.2).
 class BoardOnScreenTest : public BoardViewTest,
-                          public ::testing::WithParamInterface<std::tuple<Screen, int>> {};
+                          public ::testing::WithParamInterface<std::tuple<Screen, int, bool>> {};
 
 TEST_P(BoardOnScreenTest, TheDisplayOnTheTopEdgeNeverCoversTheBoard) {
-    const auto [screen, levelIndex] = GetParam();
+    const auto [screen, levelIndex, phone] = GetParam();
+    rt.SetMobilePlatform(phone);
     Load(screen, levelIndex);
     const Bounds hud = Hud();
     const Bounds board = Board();
@@ -160,10 +162,12 @@ TEST_P(BoardOnScreenTest, TheDisplayOnTheTopEdgeNeverCoversTheBoard) {
 
 INSTANTIATE_TEST_SUITE_P(PhonesTabletsAndWindows, BoardOnScreenTest,
                          ::testing::Combine(::testing::ValuesIn(kScreens),
-                                            ::testing::Values(kLargestLevel, kTallBoardLevel)),
-                         [](const ::testing::TestParamInfo<std::tuple<Screen, int>>& info) {
+                                            ::testing::Values(kLargestLevel, kTallBoardLevel),
+                                            ::testing::Bool()),
+                         [](const ::testing::TestParamInfo<std::tuple<Screen, int, bool>>& info) {
                              return Name(std::get<0>(info.param)) + "_level" +
-                                    std::to_string(std::get<1>(info.param));
+                                    std::to_string(std::get<1>(info.param)) +
+                                    (std::get<2>(info.param) ? "_phone" : "");
                          });
 
 class JumpOnScreenTest : public BoardViewTest,
