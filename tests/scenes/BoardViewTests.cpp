@@ -45,7 +45,9 @@ constexpr int kTallBoardLevel = 25;
 struct Screen {
     int w, h;
 };
-const Screen kScreens[] = {{540, 960}, {1080, 1920}, {1080, 2340}, {1170, 2532}, {1536, 2048}, {900, 700}};
+// Phones, a tablet, a desktop window, and a phone held sideways.
+const Screen kScreens[] = {{540, 960},   {1080, 1920}, {1080, 2340}, {1170, 2532},
+                           {1536, 2048}, {900, 700},   {2340, 1080}};
 
 std::string Name(Screen s) {
     return std::to_string(s.w) + "x" + std::to_string(s.h);
