@@ -90,8 +90,8 @@ constexpr int kBucketSlots = BucketLine::MAX_OBJECTS;
 // The camera's tilt below the horizontal, in degrees, and its distance from the point it looks at.
 constexpr float kCameraTilt = 55.0f;
 constexpr float kCameraDistance = 30.0f;
-// The rig's place on a table: the point in the view's centre. The board's picture sits in the part
-// of a 9:16 screen below the heads-up display (its lower 86 %), with the view's half height below.
+// The rig's place on a table: the point in the view's centre, chosen with the view's size so that
+// on a 9:16 screen the board's picture fills the part below the heads-up display (its top 14 %).
 constexpr Vector3 kRigOnTable{0, 0, 2.2f};
 constexpr float kViewSize = 7.8f;
 // The view keeps the width it has on a 9:16 screen on taller ones, as the canvas does.
@@ -271,7 +271,7 @@ BucketController* BuildBucketBoard(engine::Transform& table, int stageIndex) {
 // piece behind the buckets standing on it in the drawer's far-to-near order.
 void BuildTableTop(engine::Transform& top, float width) {
     constexpr float kThickness = 0.24f;
-    constexpr float kSunkFloor = -0.45f;
+    constexpr float kSunkFloor = BucketLine::kSunkHeight;
     const float depth = kBucketStep.z;
     const Vector3 origin = top.position();
     for (int slot = 0; slot + 1 < kBucketSlots; slot++)

@@ -14,9 +14,8 @@
 #include "engine/tween/Tween.h"
 
 namespace {
-// Heights are world heights (y), read the same way for the sunk body and the leaving hop: the board
-// stands at height 0, so the last slot's body stands below it and the hop lifts off it.
-constexpr float kSunkHeight = -0.45f;
+// Heights are world heights (y), read the same way for the sunk body (kSunkHeight) and the leaving
+// hop: the board stands at height 0, so the last slot's body stands below it and the hop lifts off it.
 constexpr engine::Vector3 kRaisedScale{1.1f, 1.1f, 1.1f};
 constexpr float kHopHeight = 0.2f;
 constexpr float kHopHalf = 0.1f;
