@@ -74,19 +74,28 @@ ShippedContent& Content() {
 
 // ---------------------------------------------------------------- table geometry (table-local)
 
+// The tables lie in the x-z plane with world y as height; the camera looks down on them at a tilt
+// along +z, so a line's rear slots are further up the screen, a height shows as a lift towards the
+// top of the screen, and a box's jump rises towards the viewer. Every line stands at height 0.
 // Shipped levels have up to three stages, each on its own table; up to 4 bucket and 5 box lines.
 constexpr int kStageTables = 3;
 constexpr int kBucketLines = 4;
 constexpr float kTableSpacing = 30.0f;
-constexpr Vector3 kBucketBoard{0, 1.7f, 0};
+// The front buckets' row, behind the connector.
+constexpr Vector3 kBucketBoard{0, 0, 2.4f};
 constexpr float kBucketColumnGap = 1.45f;
-// Rear buckets queue up and behind the front one.
-constexpr Vector3 kBucketStep{0, 1.1f, 0.8f};
-// The shelf the front buckets stand on.
-constexpr Vector3 kShelf{0, 1.58f, 0.4f};
-// The rig's place on a table: the view's centre.
-constexpr Vector3 kRigOnTable{0, 0.6f, 0};
-constexpr float kViewSize = 7.0f;
+// Rear buckets queue up behind the front one.
+constexpr Vector3 kBucketStep{0, 0, 1.4f};
+constexpr int kBucketSlots = BucketLine::MAX_OBJECTS;
+// The camera's tilt below the horizontal, in degrees, and its distance from the point it looks at.
+constexpr float kCameraTilt = 55.0f;
+constexpr float kCameraDistance = 30.0f;
+// The rig's place on a table: the point in the view's centre, chosen with the view's size so that
+// on a 9:16 screen the board's picture fills the part below the heads-up display (its top 14 %).
+constexpr Vector3 kRigOnTable{0, 0, 2.2f};
+constexpr float kViewSize = 7.8f;
+// The view keeps the width it has on a 9:16 screen on taller ones, as the canvas does.
+constexpr float kViewAspect = 1080.0f / 1920.0f;
 // The fifth slot's price.
 constexpr int kSlotPrice = 50;
 
@@ -97,10 +106,10 @@ Vector3 TableOrigin(int stage) {
 BoardLayout BoxLayout() {
     BoardLayout layout;
     layout.boxScale = 0.5f;
-    layout.connectorY = 0.0f;
-    layout.boxesY = -1.6f;
+    layout.connectorZ = 0.0f;
+    layout.boxesZ = -1.95f;
     layout.columnGap = 1.0f;
-    layout.lineStep = {0, -0.95f, 0.4f};
+    layout.lineStep = {0, 0, -1.16f};
     return layout;
 }
 
@@ -110,6 +119,7 @@ constexpr Color kSecretCover{0.56f, 0.57f, 0.63f, 1};
 constexpr Color kSecretPot{0.36f, 0.37f, 0.42f, 1};
 constexpr Color kPlainPot{0.55f, 0.42f, 0.32f, 1};
 constexpr Color kTableTop{0.86f, 0.78f, 0.64f, 1};
+constexpr Color kPit{0.5f, 0.42f, 0.33f, 1};
 constexpr Color kStand{0.47f, 0.36f, 0.28f, 1};
 constexpr Color kBackground{0.55f, 0.77f, 0.86f, 1};
 
@@ -183,8 +193,8 @@ void BuildLeaf(engine::SceneObject& root, const LeafLooks& looks) {
     leaf->downSecretParticleEffect = sparkle;
 }
 
-// A bucket: a pot (its first child, the part that sinks in the last slot) with six places for
-// leaves on a circle in front of it.
+// A bucket: a pot standing on the table (its first child, the part that sinks into the pit behind
+// the last slot) with six places for leaves on a circle lying on its rim.
 void BuildBucket(engine::SceneObject& root) {
     auto* bucket = root.AddComponent<BucketObject>();
     bucket->normalMaterial = engine::Material::Create("Pot", kPlainPot);
@@ -192,7 +202,9 @@ void BuildBucket(engine::SceneObject& root) {
     auto* body = Child(root.transform(), "Body", {0, 0, 0});
     auto* pot = Child(body->transform(), "Pot", {0, 0.34f, 0});
     bucket->skin = Mesh(*pot, engine::MeshShape::Cylinder, {0.86f, 0.68f, 0.86f}, bucket->normalMaterial);
-    auto* leaves = Child(body->transform(), "Leaves", {0, 0.78f, -0.5f});
+    // Face up: the leaves lie flat and point outwards across the table, so one turns to face a box.
+    auto* leaves = Child(body->transform(), "Leaves", {0, 0.72f, 0});
+    leaves->transform().SetLocalEulerAngles({90, 0, 0});
     auto* circle = leaves->AddComponent<engine::CircleLayout>();
     circle->SetRadius(0.1f);
     circle->SetSpacing(60);
@@ -253,7 +265,27 @@ BucketController* BuildBucketBoard(engine::Transform& table, int stageIndex) {
     return board;
 }
 
-// The decoration under each table: the first table shows one of three widths by its line count.
+// The top under one table's bucket lines, `width` wide: a board under the four front slots and,
+// behind it, the pit the last slot's bucket stands sunk in (its floor at that bucket's height), so a
+// new bucket rises out of it onto the table as its line moves up. One piece per slot row keeps each
+// piece behind the buckets standing on it in the drawer's far-to-near order.
+void BuildTableTop(engine::Transform& top, float width) {
+    constexpr float kThickness = 0.24f;
+    constexpr float kSunkFloor = BucketLine::kSunkHeight;
+    const float depth = kBucketStep.z;
+    const Vector3 origin = top.position();
+    for (int slot = 0; slot + 1 < kBucketSlots; slot++)
+        Shape(fmt::format("Row {}", slot).c_str(), engine::MeshShape::Box, {width, kThickness, depth},
+              origin + kBucketStep * static_cast<float>(slot) + Vector3{0, -kThickness / 2, 0}, {0, 0, 0},
+              kTableTop, &top);
+    const Vector3 pit = origin + kBucketStep * static_cast<float>(kBucketSlots - 1);
+    Shape("Pit Floor", engine::MeshShape::Box, {width, kThickness, depth},
+          pit + Vector3{0, kSunkFloor - kThickness / 2, 0}, {0, 0, 0}, kPit, &top);
+    Shape("Pit Back", engine::MeshShape::Box, {width, -kSunkFloor + kThickness, kThickness},
+          pit + Vector3{0, (kSunkFloor - kThickness) / 2, depth / 2}, {0, 0, 0}, kTableTop, &top);
+}
+
+// The top under each table: the first table shows one of three widths by its line count.
 std::vector<engine::Transform*> BuildTables(LevelManager& level) {
     std::vector<engine::Transform*> roots;
     for (int i = 0; i < kStageTables; i++) {
@@ -263,20 +295,24 @@ std::vector<engine::Transform*> BuildTables(LevelManager& level) {
     }
     const float widths[3] = {3.4f, 4.9f, 6.3f};
     for (int k = 0; k < 3; k++) {
-        auto* top = Shape(fmt::format("Table Top {}", k + 2).c_str(), engine::MeshShape::Box,
-                          {widths[k], 0.24f, 2.0f}, TableOrigin(0) + kShelf, {0, 0, 0}, kTableTop);
+        auto* top = engine::CreateObject(fmt::format("Table Top {}", k + 2));
+        top->transform().SetPosition(TableOrigin(0) + kBucketBoard);
+        BuildTableTop(top->transform(), widths[k]);
         top->SetActive(k == 2);
         level.tables.emplace_back(top);
     }
-    for (int i = 1; i < kStageTables; i++)
-        Shape(fmt::format("Table Top Stage {}", i).c_str(), engine::MeshShape::Box, {6.3f, 0.24f, 2.0f},
-              TableOrigin(i) + kShelf, {0, 0, 0}, kTableTop);
+    for (int i = 1; i < kStageTables; i++) {
+        auto* top = engine::CreateObject(fmt::format("Table Top Stage {}", i));
+        top->transform().SetPosition(TableOrigin(i) + kBucketBoard);
+        BuildTableTop(top->transform(), widths[2]);
+    }
     auto* stand = Shape("Stand And Games", engine::MeshShape::Box, {2.4f, 0.5f, 0.8f},
-                        TableOrigin(0) + Vector3{0, -7.5f, 0.5f}, {0, 0, 0}, kStand);
+                        TableOrigin(0) + Vector3{0, -0.25f, -9.0f}, {0, 0, 0}, kStand);
     level.standAndGames = stand;
     return roots;
 }
 
+// The rig stands on the table's view point; the camera hangs back from it along its tilted view.
 void BuildCameraRig() {
     auto* rig = engine::CreateObject("Camera Rig");
     rig->transform().SetPosition(TableOrigin(0) + kRigOnTable);
@@ -286,10 +322,13 @@ void BuildCameraRig() {
         target->transform().SetPosition(TableOrigin(i) + kRigOnTable);
         manager->targets.emplace_back(target);
     }
-    auto* camObj = Child(rig->transform(), "Main Camera", {0, 0, -12});
+    const engine::Quaternion tilt = engine::Quaternion::Euler(kCameraTilt, 0, 0);
+    auto* camObj = Child(rig->transform(), "Main Camera", tilt * Vector3{0, 0, -kCameraDistance});
+    camObj->transform().SetLocalRotation(tilt);
     auto* cam = camObj->AddComponent<engine::Camera>();
     cam->SetTaggedMain(true);
     cam->SetOrthographicSize(kViewSize);
+    cam->SetMinimumAspect(kViewAspect);
     cam->SetBackgroundColor(kBackground);
 }
 

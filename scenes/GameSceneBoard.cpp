@@ -28,7 +28,6 @@ using engine::Color;
 using engine::Vector3;
 
 constexpr Color kCrate{0.78f, 0.62f, 0.42f, 1};  // a box whose palette colour is not known
-constexpr Color kInside{0, 0, 0, 0.32f};         // the shadowed inside of a box
 constexpr Color kSecret{0.42f, 0.43f, 0.5f, 1};  // a secret box until it reaches the front
 constexpr Color kCouple{0.86f, 0.8f, 0.7f, 1};   // the wide body of a couple
 constexpr Color kBar{0.25f, 0.27f, 0.33f, 1};    // the connector's rail
@@ -102,6 +101,11 @@ private:
     engine::Ref<engine::SceneObject> tag_;
 };
 
+// A flat shape (quad or leaf, drawn in its local x-y plane) turned to lie face up on the table.
+constexpr Vector3 kFaceUp{90, 0, 0};
+
+// An open crate lying on the table: a floor, four low walls in the box's colour, the leaves' ring
+// just above the floor. The box's origin is its floor's underside.
 void BuildBox(engine::SceneObject& root, const SoundClips& clips, const BoardLayout& layout) {
     root.transform().SetLocalScale({layout.boxScale, layout.boxScale, layout.boxScale});
     auto* box = root.AddComponent<ContainerObject>();
@@ -115,28 +119,32 @@ void BuildBox(engine::SceneObject& root, const SoundClips& clips, const BoardLay
     root.AddComponent<engine::SphereCollider>()->SetRadius(0.85f);
 
     // First child: the body (the couple set-up hides it and moves the partner's under the left half).
-    auto* body = Child(root, "Body", {0, 0, 0.35f});
-    box->skin = Shape(*body, engine::MeshShape::Box, {1.7f, 1.3f, 0.3f}, box->normalMaterial);
-    // The inside in shadow, so the rim and the lip read as the walls of an open box.
-    auto* inside = Child(*body, "Inside", {0, 0.1f, -0.16f});
-    Shape(*inside, engine::MeshShape::Quad, {1.38f, 1.0f, 1},
-          engine::Material::Create("Box Inside", kInside));
-    // The open front: a low lip and two posts in the box's colour, before the leaves.
-    auto* lip = Child(*body, "Lip", {0, -0.47f, -0.75f});
-    box->colorParts.emplace_back(
-        Shape(*lip, engine::MeshShape::Box, {1.7f, 0.36f, 0.3f}, box->normalMaterial));
-    for (float x : {-0.78f, 0.78f}) {
-        auto* post = Child(*body, x < 0 ? "Post L" : "Post R", {x, 0, -0.4f});
-        box->colorParts.emplace_back(
-            Shape(*post, engine::MeshShape::Box, {0.16f, 1.3f, 0.6f}, box->normalMaterial));
+    auto* body = Child(root, "Body", {0, 0.15f, 0});
+    // The floor fills the space between the walls, so no floor face lies behind a wall's in the
+    // drawer's far-to-near order.
+    box->skin = Shape(*body, engine::MeshShape::Box, {1.4f, 0.3f, 0.98f}, box->normalMaterial);
+    // The walls in the box's colour, standing on the table round the floor: the near one low, so the
+    // leaves inside show.
+    struct Wall {
+        const char* name;
+        Vector3 at, size;
+    };
+    for (const Wall& w : {Wall{"Lip", {0, 0.1f, -0.57f}, {1.72f, 0.5f, 0.16f}},
+                          Wall{"Back", {0, 0.215f, 0.57f}, {1.72f, 0.73f, 0.16f}},
+                          Wall{"Post L", {-0.78f, 0.215f, 0}, {0.16f, 0.73f, 0.98f}},
+                          Wall{"Post R", {0.78f, 0.215f, 0}, {0.16f, 0.73f, 0.98f}}}) {
+        auto* wall = Child(*body, w.name, w.at);
+        box->colorParts.emplace_back(Shape(*wall, engine::MeshShape::Box, w.size, box->normalMaterial));
     }
 
-    auto* wide = Child(root, "Couple Body", {1, 0, 0.36f});
-    Shape(*wide, engine::MeshShape::Box, {3.7f, 1.3f, 0.3f}, engine::Material::Create("Couple", kCouple));
+    auto* wide = Child(root, "Couple Body", {1, 0.15f, 0});
+    Shape(*wide, engine::MeshShape::Box, {3.4f, 0.3f, 0.98f}, engine::Material::Create("Couple", kCouple));
     wide->SetActive(false);
     box->coupleObject = wide;
 
-    auto* leaves = Child(root, "Leaves", {0, 0.08f, -0.05f});
+    // At the rim's height, clear of the floor in the drawer's far-to-near order.
+    auto* leaves = Child(root, "Leaves", {0, 0.6f, 0.04f});
+    leaves->transform().SetLocalEulerAngles(kFaceUp);
     leaves->transform().SetLocalScale({1 / layout.boxScale, 1 / layout.boxScale, 1 / layout.boxScale});
     auto* ring = leaves->AddComponent<engine::CircleLayout>();
     ring->SetRadius(0.3f);
@@ -144,7 +152,7 @@ void BuildBox(engine::SceneObject& root, const SoundClips& clips, const BoardLay
     box->curveAnimator = leaves->AddComponent<engine::CurveAnimator>();
     box->leafParent = leaves;
 
-    auto* spin = Child(root, "Spin", {0, 0, -0.6f});
+    auto* spin = Child(root, "Spin", {0, 0.8f, 0});
     auto* sparks = spin->AddComponent<engine::ParticleSystem>();
     sparks->startColor = {1, 1, 0.9f, 1};
     sparks->burstCount = 14;
@@ -156,7 +164,7 @@ void BuildBox(engine::SceneObject& root, const SoundClips& clips, const BoardLay
     spin->SetActive(false);
     box->spin = spin;
 
-    auto* effect = Child(root, "Complete Effect", {0, 0, -0.6f});
+    auto* effect = Child(root, "Complete Effect", {0, 0.8f, 0});
     effect->AddComponent<SelfDestroyer>()->destroyTime = 2.0f;
     effect->SetActive(false);
     box->completeParticleEffect = effect;
@@ -167,43 +175,46 @@ engine::Vector2 PadSize(const BoardLayout& layout) {
     return {layout.columnGap * 0.9f, std::min(layout.columnGap * 0.9f, layout.boxScale * 1.55f)};
 }
 
+// The connector: a tray on the table with five pads on it, the rail along its near edge.
 ConnectorController* BuildConnector(engine::Transform& table, int stageIndex, const BoardLayout& layout) {
     auto* obj = engine::CreateObject("Connector", &table);
-    obj->transform().SetLocalPosition({0, layout.connectorY, 0});
+    obj->transform().SetLocalPosition({0, 0, layout.connectorZ});
     auto* connector = obj->AddComponent<ConnectorController>();
     connector->StageIndex = stageIndex;
     const engine::Vector2 pad = PadSize(layout);
-    auto* rail = Child(*obj, "Rail", {0, -pad.y / 2 - 0.08f, 0.5f});
-    Shape(*rail, engine::MeshShape::Box, {layout.columnGap * 5 + 0.2f, 0.22f, 0.5f},
+    auto* rail = Child(*obj, "Rail", {0, -0.06f, -pad.y / 2 - 0.12f});
+    Shape(*rail, engine::MeshShape::Box, {layout.columnGap * 5 + 0.2f, 0.24f, 0.22f},
           engine::Material::Create("Connector Rail", kBar));
     const auto padLook = engine::Material::Create("Connector Slot", kSlot);
     for (int i = 0; i < ConnectorController::kSlotCount; i++) {
         const float x = (static_cast<float>(i) - 2) * layout.columnGap;
         auto* slot = Child(*obj, fmt::format("Slot {}", i).c_str(), {x, 0, 0});
-        auto* padObj = Child(*slot, "Pad", {0, 0, 0.9f});
+        auto* padObj = Child(*slot, "Pad", {0, 0.005f, 0});
+        padObj->transform().SetLocalEulerAngles(kFaceUp);
         Shape(*padObj, engine::MeshShape::Quad, {pad.x, pad.y, 1}, padLook);
         connector->slots.emplace_back(slot);
     }
     return connector;
 }
 
+// A raised tile over the fifth slot.
 ConnectorBuyer* BuildBuyer(ConnectorController& connector, int price, const BoardLayout& layout) {
     const engine::Vector2 pad = PadSize(layout);
     engine::SceneObject* fifth = connector.slots.back().Get();
     auto* obj = Child(connector.gameObject(), "Slot Buyer",
-                      fifth->transform().localPosition() + Vector3{0, 0, -0.3f});
+                      fifth->transform().localPosition() + Vector3{0, 0.15f, 0});
     auto* buyer = obj->AddComponent<ConnectorBuyer>();
     buyer->cost = price;
-    Shape(*obj, engine::MeshShape::Box, {pad.x * 0.9f, pad.y * 0.9f, 0.3f},
+    Shape(*obj, engine::MeshShape::Box, {pad.x * 0.9f, 0.3f, pad.y * 0.9f},
           engine::Material::Create("Slot Buyer", kForSale));
-    obj->AddComponent<engine::BoxCollider>()->SetSize({pad.x, pad.y, 1});
+    obj->AddComponent<engine::BoxCollider>()->SetSize({pad.x, 1, pad.y});
     obj->AddComponent<PriceLabel>()->text = std::to_string(price);
     return buyer;
 }
 
 ContainerController* BuildBoxLines(engine::Transform& table, int stageIndex, const BoardLayout& layout) {
     auto* obj = engine::CreateObject("Boxes", &table);
-    obj->transform().SetLocalPosition({0, layout.boxesY, 0});
+    obj->transform().SetLocalPosition({0, 0, layout.boxesZ});
     auto* board = obj->AddComponent<ContainerController>();
     board->StageIndex = stageIndex;
     auto* grid = obj->AddComponent<engine::GridLayout>();

@@ -13,13 +13,14 @@ class ContainerController;
 
 namespace scenes {
 
-// Where the box side stands on a table (table-local), and its sizes.
+// Where the box side stands on a table (table-local), and its sizes. The table lies in the x-z plane
+// with world y as height: lines run along z, away from the player towards the buckets.
 struct BoardLayout {
     float boxScale = 0.5f;
-    float connectorY = -1.0f;
-    float boxesY = -2.6f;
+    float connectorZ = 0.0f;
+    float boxesZ = -2.0f;
     float columnGap = 1.0f;
-    engine::Vector3 lineStep{0, -1.0f, 0};
+    engine::Vector3 lineStep{0, 0, -1.0f};
 };
 
 struct StageBoard {

@@ -83,6 +83,8 @@ void BuildWorld() {
     auto* cam = camObj->AddComponent<engine::Camera>();
     cam->SetTaggedMain(true);
     cam->SetOrthographicSize(5);
+    // Taller screens than 9:16 keep the width, so the shapes stay on screen as the canvas does.
+    cam->SetMinimumAspect(1080.0f / 1920.0f);
     cam->SetBackgroundColor({0.13f, 0.17f, 0.26f, 1});
 
     Shape("Ground", engine::MeshShape::Box, {4.8f, 0.3f, 2.0f}, {0, -1.0f, 1.5f}, {-20, 0, 0},

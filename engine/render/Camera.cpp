@@ -40,11 +40,17 @@ float Camera::aspect() const {
     return w > 0 && h > 0 ? static_cast<float>(w) / static_cast<float>(h) : 1.0f;
 }
 
+float Camera::viewHalfHeight() const {
+    const float a = aspect();
+    return minimumAspect_ > 0 && a < minimumAspect_ ? orthographicSize_ * minimumAspect_ / a
+                                                    : orthographicSize_;
+}
+
 Vector3 Camera::ScreenToWorldPoint(Vector3 screen) const {
     const float w = static_cast<float>(std::max(pixelWidth(), 1));
     const float h = static_cast<float>(std::max(pixelHeight(), 1));
-    const float halfHeight = orthographicSize_;
-    const float halfWidth = orthographicSize_ * aspect();
+    const float halfHeight = viewHalfHeight();
+    const float halfWidth = halfHeight * aspect();
     const float nx = screen.x / w * 2.0f - 1.0f;
     const float ny = screen.y / h * 2.0f - 1.0f;
     const Quaternion r = transform().rotation();
@@ -55,8 +61,8 @@ Vector3 Camera::WorldToScreenPoint(Vector3 world) const {
     const float w = static_cast<float>(std::max(pixelWidth(), 1));
     const float h = static_cast<float>(std::max(pixelHeight(), 1));
     const Vector3 local = transform().rotation().Inverse() * (world - transform().position());
-    const float halfHeight = orthographicSize_;
-    const float halfWidth = orthographicSize_ * aspect();
+    const float halfHeight = viewHalfHeight();
+    const float halfWidth = halfHeight * aspect();
     // A zero size has no view; everything sits in the screen's centre.
     const float nx = halfWidth != 0 ? local.x / halfWidth : 0.0f;
     const float ny = halfHeight != 0 ? local.y / halfHeight : 0.0f;

@@ -25,9 +25,16 @@ public:
     bool taggedMain() const { return taggedMain_; }
     void SetTaggedMain(bool on) { taggedMain_ = on; }
 
-    // Half the view height in world units.
+    // Half the view height in world units on a screen at least `minimumAspect` wide.
     float orthographicSize() const { return orthographicSize_; }
     void SetOrthographicSize(float size) { orthographicSize_ = size; }
+    // The narrowest view kept, as width over height: on a narrower (taller) screen the view grows in
+    // height so that its width stays 2 x orthographicSize x minimumAspect, as a canvas matches a tall
+    // screen's width. 0 (the default) always keeps the height.
+    float minimumAspect() const { return minimumAspect_; }
+    void SetMinimumAspect(float aspect) { minimumAspect_ = aspect > 0 ? aspect : 0.0f; }
+    // Half the height the view shows on the current screen, in world units.
+    float viewHalfHeight() const;
     float nearClipPlane() const { return near_; }
     void SetNearClipPlane(float d) { near_ = d; }
     float farClipPlane() const { return far_; }
@@ -50,6 +57,7 @@ public:
 private:
     bool taggedMain_ = false;
     float orthographicSize_ = 5.0f;
+    float minimumAspect_ = 0;
     float near_ = 0.3f;
     float far_ = 1000.0f;
     Color background_{0.19f, 0.3f, 0.47f, 1};

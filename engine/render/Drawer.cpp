@@ -576,7 +576,7 @@ void Drawer::Impl::DrawFrame() {
 }
 
 bool Drawer::Impl::MakeView(const Camera& cam, View& view) const {
-    const float size = cam.orthographicSize();
+    const float size = cam.viewHalfHeight();
     if (size == 0) return false; // no view at all
     const ScreenMap map = screenMap();
     const float screenHeight = static_cast<float>(std::max(Input::screenHeight(), 1));

@@ -42,13 +42,13 @@ void UiState::Tick(Phase phase) {
 
 // ---------------------------------------------------------------- scaling
 
-CanvasScaling CanvasScaling::Fit(Vector2 reference, int screenWidth, int screenHeight) {
+CanvasScaling CanvasScaling::Cover(Vector2 reference, int screenWidth, int screenHeight) {
     CanvasScaling s;
-    s.reference = {std::max(reference.x, 1.0f), std::max(reference.y, 1.0f)};
+    const Vector2 r{std::max(reference.x, 1.0f), std::max(reference.y, 1.0f)};
     const float w = static_cast<float>(std::max(screenWidth, 1));
     const float h = static_cast<float>(std::max(screenHeight, 1));
-    s.scale = std::min(w / s.reference.x, h / s.reference.y);
-    s.origin = {(w - s.reference.x * s.scale) * 0.5f, (h - s.reference.y * s.scale) * 0.5f};
+    s.scale = std::min(w / r.x, h / r.y);
+    s.size = {w / s.scale, h / s.scale};
     return s;
 }
 
@@ -90,7 +90,7 @@ Canvas* Canvas::RootOf(const Transform& from) {
 }
 
 CanvasScaling Canvas::scaling() const {
-    return CanvasScaling::Fit(reference_, Input::screenWidth(), Input::screenHeight());
+    return CanvasScaling::Cover(reference_, Input::screenWidth(), Input::screenHeight());
 }
 
 void Canvas::SetWorldCamera(Camera* cam) {
@@ -111,7 +111,7 @@ void Canvas::Refresh() {
         const Transform& ct = cam->transform();
         t.SetPosition(ct.position() + ct.forward() * planeDistance_);
         t.SetRotation(ct.rotation());
-        worldScale *= 2.0f * cam->orthographicSize() / static_cast<float>(std::max(cam->pixelHeight(), 1));
+        worldScale *= 2.0f * cam->viewHalfHeight() / static_cast<float>(std::max(cam->pixelHeight(), 1));
     } else {
         t.SetPosition({centre.x, centre.y, 0});
         t.SetRotation(Quaternion::identity());
@@ -119,6 +119,13 @@ void Canvas::Refresh() {
     const Vector3 parentScale = t.parent() ? t.parent()->lossyScale() : Vector3::one();
     t.SetLocalScale({SafeDiv(worldScale, parentScale.x), SafeDiv(worldScale, parentScale.y),
                      SafeDiv(worldScale, parentScale.z)});
+    // A new window shape gives the canvas a new rectangle; its elements keep their anchored places
+    // on it, so those tied to an edge move with that edge.
+    const Rect rect{-s.size.x * 0.5f, -s.size.y * 0.5f, s.size.x, s.size.y};
+    if (rect == rect_) return;
+    const Rect old = rect_;
+    rect_ = rect;
+    if (auto* r = gameObject().GetComponent<RectTransform>()) r->ChildrenFollow(old);
 }
 
 void Canvas::RefreshAll() {

@@ -1,9 +1,12 @@
 #pragma once
 // Canvases and canvas groups.
 //
-// A root canvas lays its elements out on a fixed reference resolution (1080x1920, portrait) and fits
-// that rectangle into the window keeping its aspect: scale = min(width / 1080, height / 1920), centred,
-// with bars on the two spare sides. On a screen-space overlay canvas world positions are screen pixels
+// A root canvas covers the whole window. Its elements are laid out in canvas units scaled from a
+// reference resolution (1080x1920, portrait) by scale = min(width / 1080, height / 1920): a screen
+// taller than the reference matches its width, a wider one its height, so the reference rectangle
+// always fits and the canvas grows past it along the spare side. Elements are placed by their anchors
+// on the canvas's own edges, which are the window's: an element anchored to the top stays on the top
+// edge of a tall phone. On a screen-space overlay canvas world positions are screen pixels
 // (origin bottom-left, y up); in camera mode the canvas sits `planeDistance` in front of its world camera
 // and covers the same pixels, in world units. A camera-mode canvas without a live camera acts as an
 // overlay.
@@ -20,20 +23,21 @@ struct UiState;
 
 enum class RenderMode { ScreenSpaceOverlay, ScreenSpaceCamera };
 
-// How a reference rectangle sits in a window. Canvas units have their origin at the reference
-// rectangle's bottom-left corner, y up, so (0, 0) to (1080, 1920) is the whole canvas.
+// How a canvas covers a window. Canvas units have their origin at the window's bottom-left corner,
+// y up, so (0, 0) to `size` is the whole canvas; `size` is the reference resolution grown along one
+// side to the window's aspect.
 struct CanvasScaling {
-    Vector2 reference{1080, 1920};
+    Vector2 size{1080, 1920};
     float scale = 1;
-    Vector2 origin{}; // screen pixels of the canvas's bottom-left corner
 
-    // A window of zero size counts as one pixel, so the mapping never divides by zero.
-    static CanvasScaling Fit(Vector2 reference, int screenWidth, int screenHeight);
-    Vector2 ScreenToCanvas(Vector2 screen) const { return (screen - origin) / scale; }
-    Vector2 CanvasToScreen(Vector2 canvas) const { return origin + canvas * scale; }
-    // The part of the window the canvas covers, in screen pixels.
-    Rect screenRect() const { return {origin.x, origin.y, reference.x * scale, reference.y * scale}; }
-    Vector2 screenCenter() const { return origin + reference * (scale * 0.5f); }
+    // The reference fits inside the window (the smaller of the two ratios); a window of zero size
+    // counts as one pixel, so the mapping never divides by zero.
+    static CanvasScaling Cover(Vector2 reference, int screenWidth, int screenHeight);
+    Vector2 ScreenToCanvas(Vector2 screen) const { return screen / scale; }
+    Vector2 CanvasToScreen(Vector2 canvas) const { return canvas * scale; }
+    // The window in screen pixels.
+    Rect screenRect() const { return {0, 0, size.x * scale, size.y * scale}; }
+    Vector2 screenCenter() const { return size * (scale * 0.5f); }
 };
 
 class Canvas : public Component {
@@ -63,15 +67,14 @@ public:
     // The outermost canvas on the object or above it: the root canvas an element sits in, or null.
     static Canvas* RootOf(const Transform& t);
 
-    // The fit for the current screen size.
+    // The cover of the current screen size.
     CanvasScaling scaling() const;
     float scaleFactor() const { return scaling().scale; }
     Vector2 ScreenToCanvas(Vector2 screen) const { return scaling().ScreenToCanvas(screen); }
     Vector2 CanvasToScreen(Vector2 canvas) const { return scaling().CanvasToScreen(canvas); }
-    // The canvas's own rectangle in its local space: the reference size around its centre.
-    Rect referenceRect() const {
-        return {-reference_.x * 0.5f, -reference_.y * 0.5f, reference_.x, reference_.y};
-    }
+    // The canvas's own rectangle in its local space, around its centre: the window in canvas units, as
+    // of the last placement (`Refresh`), which is what its elements are laid out in.
+    Rect canvasRect() const { return rect_; }
 
     // The world point on the canvas plane under a screen point, and the screen point of a world point.
     Vector3 ScreenToWorld(Vector2 screen) const;
@@ -97,6 +100,8 @@ private:
     float planeDistance_ = 100.0f;
     int sortingOrder_ = 0;
     Vector2 reference_ = kReferenceResolution;
+    Rect rect_{-kReferenceResolution.x * 0.5f, -kReferenceResolution.y * 0.5f, kReferenceResolution.x,
+               kReferenceResolution.y};
     unsigned serial_ = 0;
 };
 

@@ -28,7 +28,7 @@ Rect RectTransform::ParentRect(const Transform& t) {
     const Transform* p = t.parent();
     if (!p) return {};
     const SceneObject& po = p->gameObject();
-    if (const Canvas* c = RootCanvasOn(po)) return c->referenceRect();
+    if (const Canvas* c = RootCanvasOn(po)) return c->canvasRect();
     if (const auto* r = po.GetComponent<RectTransform>()) return r->rect();
     return {};
 }
@@ -46,7 +46,7 @@ Vector2 RectTransform::AnchorReferenceIn(const Rect& parent) const {
 }
 
 Rect RectTransform::rect() const {
-    if (const Canvas* c = RootCanvasOn(gameObject())) return c->referenceRect();
+    if (const Canvas* c = RootCanvasOn(gameObject())) return c->canvasRect();
     return RectIn(ParentRect(transform()));
 }
 

@@ -59,7 +59,7 @@ public:
     void SetAnchoredPosition(Vector2 v);
 
     // The rectangle in the element's own local space (the pivot at the origin). A root canvas's
-    // rectangle is its reference size.
+    // rectangle is the window in canvas units.
     Rect rect() const;
     // World corners, in the order bottom-left, top-left, top-right, bottom-right.
     void GetWorldCorners(Vector3 corners[4]) const;
@@ -67,13 +67,16 @@ public:
     // The rectangle an element's anchors refer to: its parent's, or an empty one at the origin.
     static Rect ParentRect(const Transform& t);
 
+    // The children keep their anchored positions after this rectangle changed from `oldRect` (a root
+    // canvas calls it when the window's shape changes).
+    void ChildrenFollow(const Rect& oldRect);
+
 private:
     template <class F> void ChangeKeepingPositions(F&& change);
     Rect RectIn(const Rect& parent) const;
     Vector2 AnchorReferenceIn(const Rect& parent) const;
     // Keeps this element's anchored position after its parent's rectangle changed from `oldParent`.
     void FollowParent(const Rect& oldParent);
-    void ChildrenFollow(const Rect& oldRect);
 
     Vector2 anchorMin_{0.5f, 0.5f};
     Vector2 anchorMax_{0.5f, 0.5f};

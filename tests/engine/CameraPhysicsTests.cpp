@@ -77,6 +77,28 @@ TEST_F(CameraPhysicsTest, ScreenAndWorldMapBothWaysForPlainAndTurnedCameras) {
     }
 }
 
+// A minimum aspect keeps the view's width on taller screens (the height grows), and leaves wider
+// screens their height; the mapping both ways follows the view actually shown.
+TEST_F(CameraPhysicsTest, AMinimumAspectKeepsTheViewsWidthOnTallerScreens) {
+    cam->SetMinimumAspect(0.5f);
+    struct Case {
+        int w, h;
+        float halfHeight;
+    };
+    for (const Case& c : {Case{1000, 500, 5}, Case{500, 1000, 5}, Case{250, 1000, 10}, Case{100, 1000, 25}}) {
+        SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
+        Input::SetScreenSize(c.w, c.h);
+        EXPECT_FLOAT_EQ(cam->viewHalfHeight(), c.halfHeight);
+        const float halfWidth = c.halfHeight * cam->aspect();
+        EXPECT_GE(halfWidth, 2.5f - 1e-4f) << "never narrower than 2 x 5 x 0.5";
+        ExpectNear(cam->ScreenToWorldPoint({static_cast<float>(c.w), static_cast<float>(c.h), 10}),
+                   {halfWidth, c.halfHeight, 0});
+        ExpectNear(cam->WorldToScreenPoint({halfWidth, -c.halfHeight, 0}), {static_cast<float>(c.w), 0, 10});
+    }
+    cam->SetMinimumAspect(0);
+    EXPECT_FLOAT_EQ(cam->viewHalfHeight(), 5.0f) << "off: the size is always the half height";
+}
+
 TEST_F(CameraPhysicsTest, MainCameraPrefersTheTaggedOneAndSkipsUnusableCameras) {
     SceneObject* early = Make("Early");
     runtime().Destroy(camObject);

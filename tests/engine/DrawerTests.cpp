@@ -548,8 +548,9 @@ TEST_F(DrawerTest, ParticlesShowAtTheirPlacesWhileTheBurstLives) {
 
 // ---------------------------------------------------------------- canvas
 
-// A square 480x480 screen: the 1080x1920 canvas fits at scale 0.25 as a 270x480 column from x = 105
-// to 375, with bars left and right.
+// A square 480x480 screen: the canvas covers it at scale 0.25 (1920x1920 canvas units); the tests
+// place their elements in the 1080x1920 column of the reference in its middle, 270x480 pixels from
+// x = 105 to 375, with nothing drawn left and right of it.
 class DrawerCanvasTest : public DrawerTest {
 protected:
     DrawerCanvasTest() {
@@ -560,14 +561,15 @@ protected:
     }
 
     // An element of `size` canvas units with its bottom-left corner at `corner` (canvas units from the
-    // canvas's bottom-left corner).
+    // column's bottom-left corner, or from its parent's).
     SceneObject* Element(const char* name, Vector2 corner, Vector2 size, Transform* parent = nullptr) {
         SceneObject* o = Make(name, parent ? parent : &canvasObject->transform());
         RectTransform* rt = RectTransform::Of(*o);
-        rt->SetAnchors({0, 0}, {0, 0});
+        const Vector2 anchor = parent ? Vector2{0, 0} : Vector2{0.5f, 0};
+        rt->SetAnchors(anchor, anchor);
         rt->SetPivot({0, 0});
         rt->SetSizeDelta(size);
-        rt->SetAnchoredPosition(corner);
+        rt->SetAnchoredPosition(parent ? corner : corner - Vector2{540, 0});
         return o;
     }
     Image* Solid(const char* name, Vector2 corner, Vector2 size, Color color, Transform* parent = nullptr) {
@@ -587,17 +589,17 @@ protected:
     SceneObject* canvasObject = nullptr;
 };
 
-TEST_F(DrawerCanvasTest, ImagesSitAtTheirLetterboxedPlaceInTheirExactColour) {
+TEST_F(DrawerCanvasTest, ImagesSitAtTheirAnchoredPlaceInTheirExactColour) {
     const Color orange{1, 0.5f, 0, 1};
     Solid("Corner", {0, 0}, {200, 200}, orange);         // screen x 105..155, y 0..50
     Solid("Top right", {880, 1720}, {200, 200}, kGreen); // screen x 325..375, y 430..480
     Draw();
     EXPECT_TRUE(Near(PixelAt({106, 1}), orange)) << Show(PixelAt({106, 1}));
     EXPECT_TRUE(Near(PixelAt({154, 49}), orange));
-    EXPECT_TRUE(Near(PixelAt({103, 10}), kBackground)) << "the bar left of the canvas";
+    EXPECT_TRUE(Near(PixelAt({103, 10}), kBackground)) << "left of the column";
     EXPECT_TRUE(Near(PixelAt({157, 10}), kBackground));
     EXPECT_TRUE(Near(PixelAt({374, 479}), kGreen));
-    EXPECT_TRUE(Near(PixelAt({377, 470}), kBackground)) << "the bar right of the canvas";
+    EXPECT_TRUE(Near(PixelAt({377, 470}), kBackground)) << "right of the column";
     EXPECT_EQ(drawer->stats().graphics, 2);
 }
 

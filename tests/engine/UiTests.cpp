@@ -418,32 +418,35 @@ TEST_F(UiTest, HigherSortOrderCanvasesAreInFront) {
     EXPECT_EQ(HitNames(kCentre), (std::vector<std::string>{"Later", "Low"}));
 }
 
-// ---------------------------------------------------------------- letterboxing and rect transforms
+// ---------------------------------------------------------------- covering the window and rect transforms
 
-TEST(CanvasScalingTest, FitsTheReferenceIntoTheWindowKeepingItsAspect) {
+// The canvas covers the window: the reference fits inside it (width matched on a taller screen,
+// height on a wider one) and the canvas grows past it along the spare side.
+TEST(CanvasScalingTest, CoversTheWindowMatchingWidthOnTallAndHeightOnWideScreens) {
     struct Case {
         int w, h;
         float scale;
-        Vector2 origin;
+        Vector2 size;           // the canvas in canvas units
         Vector2 screen, canvas; // a screen point and its canvas point
     };
     const std::vector<Case> cases = {
-        {1080, 1920, 1.0f, {0, 0}, {540, 960}, {540, 960}},
-        {540, 960, 0.5f, {0, 0}, {270, 480}, {540, 960}},
-        {540, 960, 0.5f, {0, 0}, {540, 960}, {1080, 1920}},
-        {1080, 1080, 0.5625f, {236.25f, 0}, {236.25f, 0}, {0, 0}},   // bars left and right
-        {1080, 1080, 0.5625f, {236.25f, 0}, {540, 540}, {540, 960}}, //
-        {2000, 1920, 1.0f, {460, 0}, {0, 0}, {-460, 0}},             // a point on the bar
-        {1080, 2400, 1.0f, {0, 240}, {540, 1200}, {540, 960}},       // bars top and bottom
-        {720, 1600, 0.6666667f, {0, 160}, {360, 160}, {540, 0}},     //
-        {2160, 3840, 2.0f, {0, 0}, {2160, 3840}, {1080, 1920}},      // larger than the reference
+        {1080, 1920, 1.0f, {1080, 1920}, {540, 960}, {540, 960}},
+        {540, 960, 0.5f, {1080, 1920}, {540, 960}, {1080, 1920}},
+        {1080, 2340, 1.0f, {1080, 2340}, {540, 2340}, {540, 2340}},         // tall: width matched
+        {1170, 2532, 1.0833333f, {1080, 2337.2307f}, {1170, 0}, {1080, 0}}, //
+        {1536, 2048, 1.0666667f, {1440, 1920}, {768, 1024}, {720, 960}},    // wide: height matched
+        {900, 700, 0.3645833f, {2468.5714f, 1920}, {0, 700}, {0, 1920}},    //
+        {2160, 3840, 2.0f, {1080, 1920}, {2160, 3840}, {1080, 1920}},       // larger than the reference
     };
     for (const Case& c : cases) {
-        const CanvasScaling s = CanvasScaling::Fit(Canvas::kReferenceResolution, c.w, c.h);
+        const CanvasScaling s = CanvasScaling::Cover(Canvas::kReferenceResolution, c.w, c.h);
         SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
         EXPECT_NEAR(s.scale, c.scale, 1e-5f);
-        EXPECT_NEAR(s.origin.x, c.origin.x, 1e-3f);
-        EXPECT_NEAR(s.origin.y, c.origin.y, 1e-3f);
+        EXPECT_NEAR(s.size.x, c.size.x, 1e-2f);
+        EXPECT_NEAR(s.size.y, c.size.y, 1e-2f);
+        EXPECT_GE(s.size.x, 1080 - 1e-2f);
+        EXPECT_GE(s.size.y, 1920 - 1e-2f);
+        EXPECT_EQ(s.screenRect(), (Rect{0, 0, static_cast<float>(c.w), static_cast<float>(c.h)}));
         const Vector2 canvasPoint = s.ScreenToCanvas(c.screen);
         EXPECT_NEAR(canvasPoint.x, c.canvas.x, 1e-2f);
         EXPECT_NEAR(canvasPoint.y, c.canvas.y, 1e-2f);
@@ -452,29 +455,44 @@ TEST(CanvasScalingTest, FitsTheReferenceIntoTheWindowKeepingItsAspect) {
         EXPECT_NEAR(back.y, c.screen.y, 1e-2f);
     }
     // A window of no size maps to finite numbers.
-    const CanvasScaling empty = CanvasScaling::Fit(Canvas::kReferenceResolution, 0, 0);
+    const CanvasScaling empty = CanvasScaling::Cover(Canvas::kReferenceResolution, 0, 0);
     EXPECT_TRUE(std::isfinite(empty.ScreenToCanvas({0, 0}).x));
 }
 
-TEST_F(UiTest, ElementsLandOnTheLetterboxedPixelsInEveryWindow) {
-    // Anchored to the top centre, hanging 100 units below the canvas's top edge.
+// Elements stay on the window's own edges as the window changes shape: a bar hanging from the top
+// edge, a badge in the bottom-right corner, a panel in the centre and a full-screen mask.
+TEST_F(UiTest, ElementsStayOnTheWindowsEdgesInEveryWindow) {
     Image* bar = Panel("Bar", {}, {200, 100});
-    RectTransform* rt = bar->rectTransform();
-    rt->SetAnchors({0.5f, 1}, {0.5f, 1});
-    rt->SetPivot({0.5f, 1});
-    rt->SetAnchoredPosition({0, -100});
-    const std::vector<std::pair<int, int>> windows = {{1080, 1920}, {540, 960}, {1080, 1080}, {1080, 2400}};
+    RectTransform* top = bar->rectTransform();
+    top->SetAnchors({0.5f, 1}, {0.5f, 1});
+    top->SetPivot({0.5f, 1});
+    top->SetAnchoredPosition({0, -100});
+    RectTransform* corner = Panel("Corner", {}, {80, 80})->rectTransform();
+    corner->SetAnchors({1, 0}, {1, 0});
+    corner->SetPivot({1, 0});
+    corner->SetAnchoredPosition({-20, 20});
+    Panel("Middle", {}, {300, 300});
+    RectTransform* mask = Panel("Mask", {}, {0, 0})->rectTransform();
+    mask->SetAnchors({0, 0}, {1, 1});
+    mask->transform().SetAsFirstSibling();
+    const std::vector<std::pair<int, int>> windows = {{1080, 1920}, {540, 960}, {1080, 2340}, {1170, 2532},
+                                                      {1536, 2048}, {900, 700}, {1080, 1920}};
     for (auto [w, h] : windows) {
         SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
         Input::SetScreenSize(w, h);
         Frames(1);
-        const CanvasScaling s = canvas->scaling();
-        const Vector2 pivot = s.CanvasToScreen({540, 1820});
-        EXPECT_NEAR(rt->transform().position().x, pivot.x, 1e-2f);
-        EXPECT_NEAR(rt->transform().position().y, pivot.y, 1e-2f);
-        EXPECT_EQ(HitNames(s.CanvasToScreen({540, 1770})), std::vector<std::string>{"Bar"});
-        EXPECT_TRUE(HitNames(s.CanvasToScreen({540, 1830})).empty());
-        EXPECT_TRUE(HitNames(s.CanvasToScreen({645, 1770})).empty());
+        const float s = canvas->scaling().scale;
+        const float fw = static_cast<float>(w), fh = static_cast<float>(h);
+        EXPECT_NEAR(top->transform().position().x, fw / 2, 1e-2f);
+        EXPECT_NEAR(top->transform().position().y, fh - 100 * s, 1e-2f);
+        EXPECT_EQ(HitNames({fw / 2, fh - 150 * s}), (std::vector<std::string>{"Bar", "Mask"}));
+        EXPECT_EQ(HitNames({fw / 2, fh - 90 * s}), std::vector<std::string>{"Mask"});
+        EXPECT_EQ(HitNames({fw - 60 * s, 60 * s}), (std::vector<std::string>{"Corner", "Mask"}));
+        EXPECT_EQ(HitNames({fw / 2 + 140 * s, fh / 2}), (std::vector<std::string>{"Middle", "Mask"}));
+        EXPECT_EQ(HitNames({fw / 2 + 160 * s, fh / 2}), std::vector<std::string>{"Mask"});
+        // The mask reaches every corner of the window.
+        for (Vector2 p : {Vector2{1, 1}, Vector2{fw - 1, 1}, Vector2{1, fh - 1}, Vector2{fw - 1, fh - 1}})
+            EXPECT_FALSE(HitNames(p).empty()) << p.x << "," << p.y;
     }
 }
 

@@ -94,6 +94,8 @@ inline void BuildTestBucket(engine::SceneObject& root) {
 class BucketBoardTest : public StageTableTest {
 protected:
     static constexpr int kLines = 4;
+    // The front slots stand at world height 0, the height the sunk body and the hop are read
+    // against; the rear slots step along y, in the plane of the test buckets' rings.
     static constexpr engine::Vector3 kStep{0, 1.5f, 0};
 
     // Builds the scene and steps until stage 0 is built and started.
@@ -102,13 +104,16 @@ protected:
         items->bucketObjectTemplate = "TestBucket";
 
         rt->RegisterTemplate("TestLeaf", BuildTestLeaf);
-        rt->RegisterTemplate("TestBucket", BuildTestBucket);
+        rt->RegisterTemplate("TestBucket", [scale = bucketTemplateScale](engine::SceneObject& root) {
+            BuildTestBucket(root);
+            root.transform().SetLocalScale(scale);
+        });
 
         MakeManagers(false);
 
         for (size_t s = 0; s < levels->levels[0].stages.size(); s++) {
             auto* boardObj = Make(("Buckets " + std::to_string(s)).c_str());
-            boardObj->transform().SetPosition({static_cast<float>(s) * 40, 2, 0});
+            boardObj->transform().SetPosition({static_cast<float>(s) * 40, 0, 0});
             auto* board = boardObj->AddComponent<BucketController>();
             board->StageIndex = static_cast<int>(s);
             auto* grid = boardObj->AddComponent<engine::GridLayout>();
@@ -159,6 +164,8 @@ protected:
     }
 
     std::vector<BucketController*> boards;
+    // The bucket template's own scale (set before Build).
+    engine::Vector3 bucketTemplateScale{1, 1, 1};
 };
 
 } // namespace testing_support

@@ -49,9 +49,9 @@ TEST_F(BucketBoardTest, StageBuildFillsFiveSlotsFromTheQueueAndSinksTheLast) {
         EXPECT_FALSE(line(i)->gameObject().activeSelf());
         EXPECT_TRUE(line(i)->IsEmpty());
     }
-    // The last slot's bucket is sunk: its body 0.45 below its slot, at plain scale.
+    // The last slot's bucket is sunk: its body at world height -0.45, below the board, at plain scale.
     BucketObject* last = bucket(0, 4);
-    EXPECT_NEAR(last->transform().GetChild(0)->position().y, last->transform().position().y - 0.45f, 1e-5f);
+    EXPECT_NEAR(last->transform().GetChild(0)->position().y, -0.45f, 1e-5f);
     EXPECT_EQ(last->transform().localScale(), (engine::Vector3{1, 1, 1}));
     // Leaf i stands at 60 * i degrees.
     EXPECT_EQ(Angles(bucket(1, 0)->Leaves), (std::vector<int>{0, 60}));
@@ -305,4 +305,41 @@ TEST_F(BucketBoardTest, ClearHandsEveryPieceBack) {
     EXPECT_TRUE(line(1)->IsEmpty());
     for (auto& l : leaves)
         EXPECT_FALSE(l);
+}
+
+// Heights are world heights, read one way: a template of its own scale still has the sunk body at
+// world height -0.45 (the scale is reset first), the leaving front bucket lifts to height 0.2 off
+// the board at 0, and a bucket spawned into the last slot stands sunk until its line moves it up.
+TEST_F(BucketBoardTest, SunkBodyAndHopAreWorldHeightsWhateverTheTemplatesScale) {
+    {
+        const float scale = 0.8f;
+        bucketTemplateScale = {scale, scale, scale};
+        Build({BucketStage({Queue(7)})});
+        BucketObject* last = bucket(0, 4);
+        EXPECT_EQ(last->transform().localScale(), (engine::Vector3{1, 1, 1}));
+        EXPECT_NEAR(last->transform().GetChild(0)->position().y, -0.45f, 1e-5f);
+        EXPECT_EQ(bucket(0, 3)->transform().localScale(), (engine::Vector3{scale, scale, scale}))
+            << "the build keeps the template's scale in the other slots";
+
+        BucketObject* front = bucket(0, 0);
+        const engine::Ref<BucketObject> leaving(front);
+        ContainerObject* box =
+            Receiver(front->leafParent->transform().position() + engine::Vector3{0, -3, 0});
+        auto request = board()->GetLeafObject(front->Leaves[0]->Color(), 1, false);
+        front->RemoveLeaves(request.leaves, box, board(), nullptr).Forget();
+        float highest = front->transform().position().y;
+        for (int i = 0; i < 120 && leaving; i++) {
+            Frames(1);
+            if (leaving) highest = std::max(highest, leaving->transform().position().y);
+        }
+        EXPECT_FALSE(leaving);
+        EXPECT_NEAR(highest, 0.2f, 0.02f) << "the hop lifts off the board";
+        // Record 5 came up sunk into the last slot; the one sunk before rose with its line.
+        EXPECT_NEAR(bucket(0, 4)->transform().GetChild(0)->position().y, -0.45f, 1e-5f);
+        EXPECT_EQ(bucket(0, 4)->transform().localScale(), (engine::Vector3{1, 1, 1}));
+        EXPECT_EQ(bucket(0, 3), last);
+        EXPECT_EQ(last->transform().GetChild(0)->localPosition(), (engine::Vector3{0, 0, 0}));
+        EXPECT_GT(last->transform().GetChild(0)->position().y, -0.45f);
+        EXPECT_EQ(log.Count(engine::LogLevel::Error), 0);
+    }
 }

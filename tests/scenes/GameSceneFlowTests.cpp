@@ -210,7 +210,7 @@ TEST_F(GameSceneFlowTest, StageChangeTimeline) {
 TEST_F(GameSceneFlowTest, PhonesSeeAWiderBoardAndStageZeroPutsTheRigOnItsTable) {
     rt.SetMobilePlatform(true);
     Load({Stage(2)});
-    EXPECT_FLOAT_EQ(Cam()->orthographicSize(), 7.0f + 1.2f);
+    EXPECT_FLOAT_EQ(Cam()->orthographicSize(), 7.8f + 1.2f);
     EXPECT_EQ(Rig()->transform().position(), Rig()->targets[0]->transform().position());
 }
 

@@ -14,9 +14,8 @@
 #include "engine/tween/Tween.h"
 
 namespace {
-// The last slot's bucket is sunk: its body stands this far below the slot (on a table whose lines
-// stand at height 0, at world height -0.45).
-constexpr float kSunkHeight = -0.45f;
+// Heights are world heights (y), read the same way for the sunk body (kSunkHeight) and the leaving
+// hop: the board stands at height 0, so the last slot's body stands below it and the hop lifts off it.
 constexpr engine::Vector3 kRaisedScale{1.1f, 1.1f, 1.1f};
 constexpr float kHopHeight = 0.2f;
 constexpr float kHopHalf = 0.1f;
@@ -55,12 +54,13 @@ engine::Vector3 BucketLine::SlotPosition(int slot) const {
 }
 
 void BucketLine::Sink(BucketObject& bucket) const {
+    // The scale first: set after the body's place, it would move the body off that height.
+    bucket.transform().SetLocalScale({1, 1, 1});
     if (engine::Transform* body = Body(bucket)) {
         engine::Vector3 p = body->position();
-        p.y = bucket.transform().position().y + kSunkHeight;
+        p.y = kSunkHeight;
         body->SetPosition(p);
     }
-    bucket.transform().SetLocalScale({1, 1, 1});
 }
 
 void BucketLine::Init(int index, const LevelData::StageData& levelData) {

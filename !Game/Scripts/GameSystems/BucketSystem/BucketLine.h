@@ -17,6 +17,8 @@ class BucketLine : public engine::Component {
 public:
     using Data = BucketLineData;
     static constexpr int MAX_OBJECTS = 5;
+    // The world height of the last slot's bucket body (the board stands at height 0).
+    static constexpr float kSunkHeight = -0.45f;
 
     engine::Vector3 POS_OFFSET{0, 0, 2.5f};
     std::array<engine::Ref<BucketObject>, MAX_OBJECTS> bucketObjects{};

@@ -58,7 +58,7 @@ bool MoveWidget::OnCanvas(engine::Vector2 anchored) const {
     panel->SetAnchoredPosition(anchored);
     const engine::Vector3 local = canvas->transform().InverseTransformPoint(panel->transform().position());
     panel->SetAnchoredPosition(before);
-    return canvas->referenceRect().Contains({local.x, local.y});
+    return canvas->canvasRect().Contains({local.x, local.y});
 }
 
 void MoveWidget::OnPointerDown(engine::PointerEventData&) {
