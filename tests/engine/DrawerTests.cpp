@@ -1113,8 +1113,9 @@ TEST_F(DrawerCanvasTest, ScaledPicturesMatchACopyStretchedBySdlAtEverySize) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
+        // Anchored on the column's middle, as `Element` places a top-level element.
         image->rectTransform()->SetAnchoredPosition(
-            {static_cast<float>(c.x * 4), static_cast<float>(c.y * 4)});
+            {static_cast<float>(c.x * 4) - 540, static_cast<float>(c.y * 4)});
         image->rectTransform()->SetSizeDelta({static_cast<float>(c.w * 4), static_cast<float>(c.h * 4)});
         image->SetColor(c.color);
         Draw();
