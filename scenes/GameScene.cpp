@@ -299,7 +299,9 @@ void BuildDisplay(LevelParams& levels) {
     engine::CreateObject("EventSystem")->AddComponent<engine::EventSystem>();
     auto* canvasObj = engine::CreateObject("Display");
     canvasObj->AddComponent<engine::Canvas>();
-    canvasObj->AddComponent<engine::CanvasGroup>();
+    // As the fade-in starts (the frame drawn at the load comes before any start runs): transparent,
+    // the masks hidden.
+    canvasObj->AddComponent<engine::CanvasGroup>()->SetAlpha(0);
     auto* mask = canvasObj->AddComponent<MaskControl>();
     engine::Transform& canvas = canvasObj->transform();
     const Color panel{0.13f, 0.2f, 0.3f, 0.82f};
@@ -367,11 +369,13 @@ void BuildDisplay(LevelParams& levels) {
     // The tutorial's overlay masks, hidden until a tutorial asks for them.
     auto* driver = Element("Driver Mask", canvas, {0, 0}, {1, 1}, {0, 0}, {0, 0});
     Box(driver, {0, 0, 0, 0.55f});
+    driver->SetActive(false);
     mask->driverMask = driver;
     for (int i = 0; i < 2; i++) {
         auto* screw =
             Element(fmt::format("Screw Mask {}", i).c_str(), canvas, {0, 0}, {1, 1}, {0, 0}, {0, 0});
         Box(screw, {0, 0, 0, 0.55f});
+        screw->SetActive(false);
         mask->screwMasks.emplace_back(screw);
     }
 }

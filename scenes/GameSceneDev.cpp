@@ -103,6 +103,8 @@ void BuildDeveloperTools(const LevelParams& levels) {
     auto* development = obj->AddComponent<Development>();
     development->IsDevelopment = DeveloperMode();
     development->IsConsoleActiveDefault = true;
+    // Outside developer mode nothing of the tools is built: no canvas, so no frame can show them.
+    if (!development->IsDevelopment) return;
     auto* canvas = obj->AddComponent<engine::Canvas>();
     canvas->SetSortingOrder(kDevCanvasOrder);
 
