@@ -1,0 +1,97 @@
+#pragma once
+// The legibility of the texts the drawer would draw now: each label's colour against what it is
+// drawn on, as the contrast ratio of their relative luminances (the usual rule for small text asks
+// for at least 4.5:1).
+//
+// What a label is drawn on is found in the frame's draw list: the plain images drawn before it whose
+// rectangle holds the label's centre, laid over one another by their alpha, over the main camera's
+// background colour (the world behind the canvases is taken as that colour). Pictures (sprites) and
+// other texts are not counted as backings. Labels made only of symbols (stars, faces) are pictures
+// drawn with the font and are left out.
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "engine/core/Color.h"
+#include "engine/render/Camera.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/UiDraw.h"
+
+namespace testing_support {
+
+struct LabelContrast {
+    std::string path; // the label's object and its parents, innermost first
+    std::string text;
+    engine::Color ink;
+    engine::Color backing;
+    float ratio = 0;
+};
+
+inline float Linear(float c) {
+    c = std::clamp(c, 0.0f, 1.0f);
+    return c <= 0.04045f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f);
+}
+
+inline float RelativeLuminance(engine::Color c) {
+    return 0.2126f * Linear(c.r) + 0.7152f * Linear(c.g) + 0.0722f * Linear(c.b);
+}
+
+inline float ContrastRatio(engine::Color a, engine::Color b) {
+    float la = RelativeLuminance(a), lb = RelativeLuminance(b);
+    if (la < lb) std::swap(la, lb);
+    return (la + 0.05f) / (lb + 0.05f);
+}
+
+// `top` laid over the opaque `under` by the alpha `a`.
+inline engine::Color Over(engine::Color top, float a, engine::Color under) {
+    a = std::clamp(a, 0.0f, 1.0f);
+    return {top.r * a + under.r * (1 - a), top.g * a + under.g * (1 - a), top.b * a + under.b * (1 - a), 1};
+}
+
+inline bool HasLetterOrDigit(const std::string& text) {
+    return std::any_of(text.begin(), text.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    });
+}
+
+inline std::string PathOf(const engine::Component& c) {
+    std::string path;
+    for (const engine::Transform* t = &c.transform(); t; t = t->parent())
+        path += (path.empty() ? "" : " < ") + t->gameObject().name();
+    return path;
+}
+
+// Every drawn label with letters or digits that is not fading, in drawing order.
+inline std::vector<LabelContrast> DrawnLabelContrasts() {
+    std::vector<engine::UiDrawItem> items;
+    engine::CollectUiDrawList(items);
+    const engine::Camera* cam = engine::Camera::main();
+    const engine::Color world = cam ? cam->backgroundColor() : engine::Color{0, 0, 0, 1};
+    std::vector<LabelContrast> out;
+    for (size_t i = 0; i < items.size(); i++) {
+        const auto* text = dynamic_cast<const engine::Text*>(items[i].graphic);
+        // A label in the middle of a fade is not read; it is measured once its screen is up.
+        if (!text || !HasLetterOrDigit(text->text()) || items[i].groupAlpha < 0.99f) continue;
+        engine::Vector2 centre{0, 0};
+        for (const engine::Vector2& p : items[i].corners)
+            centre = centre + p * 0.25f;
+        engine::Color backing = world;
+        for (size_t j = 0; j < i; j++) {
+            const auto* image = dynamic_cast<const engine::Image*>(items[j].graphic);
+            if (!image || image->sprite()) continue;
+            float x0 = items[j].corners[0].x, x1 = x0, y0 = items[j].corners[0].y, y1 = y0;
+            for (const engine::Vector2& p : items[j].corners) {
+                x0 = std::min(x0, p.x), x1 = std::max(x1, p.x);
+                y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
+            }
+            if (centre.x < x0 || centre.x > x1 || centre.y < y0 || centre.y > y1) continue;
+            backing = Over(image->color(), image->color().a * items[j].groupAlpha, backing);
+        }
+        const engine::Color ink = Over(text->color(), text->color().a * items[i].groupAlpha, backing);
+        out.push_back({PathOf(*text), text->text(), text->color(), backing, ContrastRatio(ink, backing)});
+    }
+    return out;
+}
+
+} // namespace testing_support
