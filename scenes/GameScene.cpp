@@ -108,7 +108,8 @@ BoardLayout BoxLayout() {
 
 constexpr Color kSecretCover{0.56f, 0.57f, 0.63f, 1};
 constexpr Color kSecretPot{0.36f, 0.37f, 0.42f, 1};
-constexpr Color kPlainPot{0.55f, 0.42f, 0.32f, 1};
+// Every pot: a light neutral stone that suggests no leaf colour, far from the dark secret pot.
+constexpr Color kPlainPot{0.78f, 0.75f, 0.7f, 1};
 constexpr Color kTableTop{0.86f, 0.78f, 0.64f, 1};
 constexpr Color kStand{0.47f, 0.36f, 0.28f, 1};
 constexpr Color kBackground{0.55f, 0.77f, 0.86f, 1};
