@@ -6,16 +6,18 @@
 // What a label is drawn on is found in the frame's draw list: the plain images drawn before it whose
 // rectangle holds the label's centre, laid over one another by their alpha, over the main camera's
 // background colour (the world behind the canvases is taken as that colour). Pictures (sprites) and
-// other texts are not counted as backings. Labels made only of symbols (stars, faces) are pictures
-// drawn with the font and are left out.
+// other texts are not counted as backings. The immediate-mode labels are measured the same way. Labels made
+// only of symbols (stars, faces) are pictures drawn with the font and are left out.
 #include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
 
 #include "engine/core/Color.h"
+#include "engine/input/Input.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/Gui.h"
 #include "engine/ui/UiDraw.h"
 
 namespace testing_support {
@@ -62,12 +64,30 @@ inline std::string PathOf(const engine::Component& c) {
     return path;
 }
 
-// Every drawn label with letters or digits that is not fading, in drawing order.
+// What the plain images among the first `count` drawn items lay at the screen point `at`.
+inline engine::Color BackingAt(const std::vector<engine::UiDrawItem>& items, size_t count,
+                               engine::Vector2 at) {
+    const engine::Camera* cam = engine::Camera::main();
+    engine::Color backing = cam ? cam->backgroundColor() : engine::Color{0, 0, 0, 1};
+    for (size_t j = 0; j < count; j++) {
+        const auto* image = dynamic_cast<const engine::Image*>(items[j].graphic);
+        if (!image || image->sprite()) continue;
+        float x0 = items[j].corners[0].x, x1 = x0, y0 = items[j].corners[0].y, y1 = y0;
+        for (const engine::Vector2& p : items[j].corners) {
+            x0 = std::min(x0, p.x), x1 = std::max(x1, p.x);
+            y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
+        }
+        if (at.x < x0 || at.x > x1 || at.y < y0 || at.y > y1) continue;
+        backing = Over(image->color(), image->color().a * items[j].groupAlpha, backing);
+    }
+    return backing;
+}
+
+// Every drawn label with letters or digits that is not fading, in drawing order: the canvases'
+// labels, then the immediate-mode ones (drawn over every canvas).
 inline std::vector<LabelContrast> DrawnLabelContrasts() {
     std::vector<engine::UiDrawItem> items;
     engine::CollectUiDrawList(items);
-    const engine::Camera* cam = engine::Camera::main();
-    const engine::Color world = cam ? cam->backgroundColor() : engine::Color{0, 0, 0, 1};
     std::vector<LabelContrast> out;
     for (size_t i = 0; i < items.size(); i++) {
         const auto* text = dynamic_cast<const engine::Text*>(items[i].graphic);
@@ -76,20 +96,20 @@ inline std::vector<LabelContrast> DrawnLabelContrasts() {
         engine::Vector2 centre{0, 0};
         for (const engine::Vector2& p : items[i].corners)
             centre = centre + p * 0.25f;
-        engine::Color backing = world;
-        for (size_t j = 0; j < i; j++) {
-            const auto* image = dynamic_cast<const engine::Image*>(items[j].graphic);
-            if (!image || image->sprite()) continue;
-            float x0 = items[j].corners[0].x, x1 = x0, y0 = items[j].corners[0].y, y1 = y0;
-            for (const engine::Vector2& p : items[j].corners) {
-                x0 = std::min(x0, p.x), x1 = std::max(x1, p.x);
-                y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
-            }
-            if (centre.x < x0 || centre.x > x1 || centre.y < y0 || centre.y > y1) continue;
-            backing = Over(image->color(), image->color().a * items[j].groupAlpha, backing);
-        }
+        const engine::Color backing = BackingAt(items, i, centre);
         const engine::Color ink = Over(text->color(), text->color().a * items[i].groupAlpha, backing);
         out.push_back({PathOf(*text), text->text(), text->color(), backing, ContrastRatio(ink, backing)});
+    }
+    for (const engine::GuiLabel& label : engine::GUI::labels()) {
+        if (!HasLetterOrDigit(label.text)) continue;
+        // Its rectangle is in screen pixels from the top-left corner, y down.
+        const engine::Vector2 centre{label.rect.x + label.rect.width * 0.5f,
+                                     static_cast<float>(engine::Input::screenHeight()) - label.rect.y -
+                                         label.rect.height * 0.5f};
+        const engine::Color backing = BackingAt(items, items.size(), centre);
+        const engine::Color c = label.style.textColor;
+        out.push_back(
+            {"immediate-mode label", label.text, c, backing, ContrastRatio(Over(c, c.a, backing), backing)});
     }
     return out;
 }

@@ -162,5 +162,5 @@ TEST_F(TextContrastTest, EveryLabelOfTheKitSampleSceneIsLegible) {
     Frames(30);
     Check("kit win panel");
     ExpectSeen({"Kit samples", "vib", "off", "Tap to start", "Welcome back", "Level complete", "Win panel",
-                "Lose panel", "Any popup", "Load"});
+                "Lose panel", "Any popup", "Load", "Press R to get object from pool while playing"});
 }
