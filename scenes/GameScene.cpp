@@ -117,7 +117,8 @@ BoardLayout BoxLayout() {
 
 constexpr Color kSecretCover{0.56f, 0.57f, 0.63f, 1};
 constexpr Color kSecretPot{0.36f, 0.37f, 0.42f, 1};
-constexpr Color kPlainPot{0.55f, 0.42f, 0.32f, 1};
+// Every pot: a light neutral stone that suggests no leaf colour, far from the dark secret pot.
+constexpr Color kPlainPot{0.78f, 0.75f, 0.7f, 1};
 constexpr Color kTableTop{0.86f, 0.78f, 0.64f, 1};
 constexpr Color kPit{0.5f, 0.42f, 0.33f, 1};
 constexpr Color kStand{0.47f, 0.36f, 0.28f, 1};
@@ -338,7 +339,9 @@ void BuildDisplay(LevelParams& levels) {
     engine::CreateObject("EventSystem")->AddComponent<engine::EventSystem>();
     auto* canvasObj = engine::CreateObject("Display");
     canvasObj->AddComponent<engine::Canvas>();
-    canvasObj->AddComponent<engine::CanvasGroup>();
+    // As the fade-in starts (the frame drawn at the load comes before any start runs): transparent,
+    // the masks hidden.
+    canvasObj->AddComponent<engine::CanvasGroup>()->SetAlpha(0);
     auto* mask = canvasObj->AddComponent<MaskControl>();
     engine::Transform& canvas = canvasObj->transform();
     const Color panel{0.13f, 0.2f, 0.3f, 0.82f};
@@ -406,11 +409,13 @@ void BuildDisplay(LevelParams& levels) {
     // The tutorial's overlay masks, hidden until a tutorial asks for them.
     auto* driver = Element("Driver Mask", canvas, {0, 0}, {1, 1}, {0, 0}, {0, 0});
     Box(driver, {0, 0, 0, 0.55f});
+    driver->SetActive(false);
     mask->driverMask = driver;
     for (int i = 0; i < 2; i++) {
         auto* screw =
             Element(fmt::format("Screw Mask {}", i).c_str(), canvas, {0, 0}, {1, 1}, {0, 0}, {0, 0});
         Box(screw, {0, 0, 0, 0.55f});
+        screw->SetActive(false);
         mask->screwMasks.emplace_back(screw);
     }
 }

@@ -28,10 +28,10 @@ using engine::Color;
 using engine::Vector3;
 
 constexpr Color kCrate{0.78f, 0.62f, 0.42f, 1};  // a box whose palette colour is not known
-constexpr Color kSecret{0.42f, 0.43f, 0.5f, 1};  // a secret box until it reaches the front
+constexpr Color kSecret{0.52f, 0.53f, 0.6f, 1};  // a secret box until it reaches the front
 constexpr Color kCouple{0.86f, 0.8f, 0.7f, 1};   // the wide body of a couple
 constexpr Color kBar{0.25f, 0.27f, 0.33f, 1};    // the connector's rail
-constexpr Color kSlot{0.38f, 0.41f, 0.5f, 1};    // a slot pad
+constexpr Color kSlot{0.17f, 0.19f, 0.24f, 1};   // a slot pad: a dark socket, far darker than a secret box
 constexpr Color kForSale{0.98f, 0.77f, 0.2f, 1}; // the buyer over the fifth slot
 constexpr Color kPriceInk{0.25f, 0.16f, 0.02f, 1};
 

@@ -30,6 +30,10 @@ constexpr int kDevCanvasOrder = 100;
 constexpr Color kPanel{0.12f, 0.1f, 0.2f, 0.94f};
 constexpr Color kAccent{0.55f, 0.3f, 0.95f, 1};
 constexpr Color kInk{1, 1, 1, 1};
+// Button faces deep enough for their white captions.
+constexpr Color kCloseFace{0.75f, 0.2f, 0.25f, 1};
+constexpr Color kGoldFace{0.62f, 0.36f, 0.0f, 1};
+constexpr Color kApplyFace{0.12f, 0.5f, 0.2f, 1};
 
 // The menu: closed at first; the widget opens it.
 Debugger* BuildMenu(engine::Transform& root, const LevelParams& levels) {
@@ -38,11 +42,11 @@ Debugger* BuildMenu(engine::Transform& root, const LevelParams& levels) {
     auto* debugger = menu->AddComponent<Debugger>();
     engine::Transform& m = menu->transform();
     Label(Element("Title", m, {0.5f, 1}, {0.5f, 1}, {0, -70}, {700, 80}), "Debug", 60, kInk);
-    TextButton("Close", m, {1, 1}, {-70, -70}, {90, 90}, "X", {0.85f, 0.3f, 0.35f, 1}, 44)
+    TextButton("Close", m, {1, 1}, {-70, -70}, {90, 90}, "X", kCloseFace, 44)
         ->onClick.AddPersistentListener(debugger, &Debugger::Close);
 
     auto* gold = menu->AddComponent<Debugger_AddGold>();
-    TextButton("Add Gold", m, {0.5f, 1}, {0, -210}, {620, 110}, "+1000 coins", {0.95f, 0.7f, 0.15f, 1}, 44)
+    TextButton("Add Gold", m, {0.5f, 1}, {0, -210}, {620, 110}, "+1000 coins", kGoldFace, 44)
         ->onClick.AddPersistentListener(gold, &Debugger_AddGold::AddGold);
 
     // The level jump: the level number, the slider, then its apply.
@@ -56,7 +60,7 @@ Debugger* BuildMenu(engine::Transform& root, const LevelParams& levels) {
                     {0.3f, 0.3f, 0.38f, 1}, kAccent, {0.9f, 0.88f, 1, 1});
     level->slider = slider;
     slider->onValueChanged.AddPersistentListener([level](float) { level->OnSliderValueChanged(); });
-    TextButton("Apply", m, {0.5f, 0}, {0, 110}, {420, 110}, "Apply", {0.25f, 0.7f, 0.4f, 1}, 44)
+    TextButton("Apply", m, {0.5f, 0}, {0, 110}, {420, 110}, "Apply", kApplyFace, 44)
         ->onClick.AddPersistentListener(level, &Debugger_Level::Apply);
     menu->SetActive(false);
     return debugger;
@@ -103,6 +107,8 @@ void BuildDeveloperTools(const LevelParams& levels) {
     auto* development = obj->AddComponent<Development>();
     development->IsDevelopment = DeveloperMode();
     development->IsConsoleActiveDefault = true;
+    // Outside developer mode nothing of the tools is built: no canvas, so no frame can show them.
+    if (!development->IsDevelopment) return;
     auto* canvas = obj->AddComponent<engine::Canvas>();
     canvas->SetSortingOrder(kDevCanvasOrder);
 

@@ -10,8 +10,9 @@ namespace scenes {
 void SetDeveloperMode(bool on);
 bool DeveloperMode();
 
-// Builds the developer-mode object (top-level: the first one outlives reloads). The level jump is
-// limited to the levels of `levels`, which must live as long as the runtime.
+// Builds the developer-mode object (top-level: the first one outlives reloads); its canvas with the
+// widget, menu, frame counter and console only in developer mode. The level jump is limited to the
+// levels of `levels`, which must live as long as the runtime.
 void BuildDeveloperTools(const LevelParams& levels);
 
 } // namespace scenes

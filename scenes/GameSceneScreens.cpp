@@ -33,23 +33,27 @@ using engine::Vector3;
 
 const char* const kSettingsTemplate = "Settings Popup";
 
-// The screens' palette.
+// The screens' palette. White captions sit on the deep fills and dark ink on the light card, each
+// at 4.5:1 or more, so small text stays legible.
 constexpr Color kDim{0.04f, 0.06f, 0.12f, 0.62f};
 constexpr Color kCard{0.98f, 0.96f, 0.91f, 1};
 constexpr Color kCardEdge{0.86f, 0.8f, 0.7f, 1};
 constexpr Color kInk{0.24f, 0.2f, 0.17f, 1};
-constexpr Color kSoftInk{0.47f, 0.42f, 0.37f, 1};
+constexpr Color kSoftInk{0.45f, 0.4f, 0.35f, 1};
 constexpr Color kWhite{1, 1, 1, 1};
 constexpr Color kGold{1.0f, 0.8f, 0.22f, 1};
 constexpr Color kGoldEdge{0.86f, 0.58f, 0.1f, 1};
-constexpr Color kGreen{0.3f, 0.75f, 0.33f, 1};
-constexpr Color kGreenEdge{0.18f, 0.52f, 0.2f, 1};
-constexpr Color kGray{0.66f, 0.66f, 0.68f, 1};
-constexpr Color kGrayEdge{0.48f, 0.48f, 0.5f, 1};
-constexpr Color kBlue{0.24f, 0.56f, 0.92f, 1};
-constexpr Color kBlueEdge{0.14f, 0.36f, 0.7f, 1};
-constexpr Color kWinRibbon{0.98f, 0.56f, 0.16f, 1};
-constexpr Color kLoseRibbon{0.9f, 0.3f, 0.3f, 1};
+constexpr Color kGreen{0.12f, 0.5f, 0.2f, 1};
+constexpr Color kGreenEdge{0.07f, 0.34f, 0.12f, 1};
+// A control that cannot be used: a flat slate, clearly off beside the green.
+constexpr Color kGray{0.4f, 0.41f, 0.45f, 1};
+constexpr Color kGrayEdge{0.28f, 0.29f, 0.32f, 1};
+constexpr Color kBlue{0.12f, 0.4f, 0.78f, 1};
+constexpr Color kBlueEdge{0.07f, 0.26f, 0.56f, 1};
+constexpr Color kWinRibbon{0.76f, 0.32f, 0.04f, 1};
+constexpr Color kLoseRibbon{0.78f, 0.2f, 0.2f, 1};
+// The reward's pill on the light card.
+constexpr Color kRewardPill{0.24f, 0.2f, 0.17f, 0.9f};
 constexpr Color kHudPanel{0.13f, 0.2f, 0.3f, 0.82f};
 
 // Screens fade in and out on the transition's ease (the tween library's default, OutQuad).
@@ -102,10 +106,11 @@ engine::Transform& Card(engine::Transform& screen, Vector2 size, Color ribbon, c
     Box(edge, kCardEdge, 60)->SetRaycastTarget(false);
     auto* card = Element("Card", screen, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 40}, size);
     Box(card, kCard, 60);
-    auto* band = Element("Ribbon", card->transform(), {0.5f, 1}, {0.5f, 1}, {0, 0}, {size.x - 120, 150});
-    Box(Element("Ribbon Edge", band->transform(), {0, 0}, {1, 1}, {0, -10}, {0, 0}),
+    // The ribbon's darker edge is drawn before (under) the ribbon, showing below it.
+    Box(Element("Ribbon Edge", card->transform(), {0.5f, 1}, {0.5f, 1}, {0, -10}, {size.x - 120, 150}),
         {ribbon.r * 0.72f, ribbon.g * 0.72f, ribbon.b * 0.72f, 1}, 44)
         ->SetRaycastTarget(false);
+    auto* band = Element("Ribbon", card->transform(), {0.5f, 1}, {0.5f, 1}, {0, 0}, {size.x - 120, 150});
     Box(band, ribbon, 44)->SetRaycastTarget(false);
     Label(Element("Title", band->transform(), {0, 0}, {1, 1}, {0, 0}, {0, 0}), title, 72, kWhite);
     return card->transform();
@@ -121,10 +126,11 @@ template <class Screen> Screen* AddScreen(engine::SceneObject& obj, float fade) 
 }
 
 // A coin with its amount, as a pill.
+// On a button the pill darkens the face; on the light card it is dark itself.
 void CoinPill(engine::Transform& parent, Vector2 anchor, Vector2 position, const std::string& amount,
-              int fontSize, Vector2 size) {
+              int fontSize, Vector2 size, Color pillColor = {0, 0, 0, 0.22f}) {
     auto* pill = Element("Price", parent, anchor, anchor, position, size);
-    Box(pill, {0, 0, 0, 0.22f}, size.y * 0.5f)->SetRaycastTarget(false);
+    Box(pill, pillColor, size.y * 0.5f)->SetRaycastTarget(false);
     const float coin = size.y - 16;
     auto* coinObj =
         Element("Coin", pill->transform(), {0, 0.5f}, {0, 0.5f}, {8 + coin * 0.5f, 0}, {coin, coin});
@@ -227,7 +233,7 @@ WinPanel* BuildWinPanel(engine::Transform& canvas) {
     Label(Element("Praise", card, {0.5f, 1}, {0.5f, 1}, {0, -540}, {760, 80}), "Every box is full!", 52,
           kSoftInk);
     Label(Element("Reward Caption", card, {0.5f, 0}, {0.5f, 0}, {0, 250}, {760, 60}), "Reward", 44, kSoftInk);
-    CoinPill(card, {0.5f, 0}, {0, 160}, fmt::format("+{}", WinPanel::kReward), 60, {300, 100});
+    CoinPill(card, {0.5f, 0}, {0, 160}, fmt::format("+{}", WinPanel::kReward), 60, {300, 100}, kRewardPill);
 
     auto* next = ChunkyButton("Continue", obj->transform(), {0.5f, 0.5f}, {0, -540}, {600, 160}, kGreen,
                               kGreenEdge, "Continue", 68);

@@ -45,6 +45,11 @@ constexpr Color kBand{0.13f, 0.2f, 0.3f, 0.85f};
 constexpr Color kInk{0.16f, 0.18f, 0.24f, 1};
 constexpr Color kWhite{1, 1, 1, 1};
 constexpr Color kCaption{0.8f, 0.86f, 0.95f, 1};
+// Faces and accents deep enough for white captions (and, for the orange, to stand on the card).
+constexpr Color kOrange{0.7f, 0.28f, 0.02f, 1};
+constexpr Color kGreen{0.12f, 0.48f, 0.22f, 1};
+constexpr Color kRed{0.75f, 0.2f, 0.25f, 1};
+constexpr Color kBlue{0.27f, 0.42f, 0.78f, 1};
 constexpr const char* kPoolTemplate = "Sample Spark";
 
 // Shows the sheet demo's column: the values, "(empty)", or that there was no such column.
@@ -142,7 +147,7 @@ UIController* BuildTaggedScreens(engine::Transform& canvas) {
     haptic->off = Box(off, {0.45f, 0.45f, 0.5f, 1}, 60);
     Caption(off->transform(), "off", 34, kWhite);
     auto* on = Element("On", hapticObj->transform(), {0, 0}, {1, 1}, {0, 0}, {0, 0});
-    haptic->on = Box(on, {0.25f, 0.7f, 0.4f, 1}, 60);
+    haptic->on = Box(on, kGreen, 60);
     Caption(on->transform(), "vib", 34, kWhite);
     // The pictures only show; the frame takes the presses.
     haptic->off->SetRaycastTarget(false);
@@ -157,7 +162,7 @@ UIController* BuildTaggedScreens(engine::Transform& canvas) {
     Label(Element("PreGame Caption", preGame->transform(), {0, 0.5f}, {0, 0.5f}, {240, 0}, {420, 80}),
           "pre-game panel", 40, kCaption);
     pre->tapToStart = TextButton("Tap To Start", preGame->transform(), {1, 0.5f}, {-260, 0}, {420, 120},
-                                 "Tap to start", {0.95f, 0.5f, 0.15f, 1}, 46);
+                                 "Tap to start", kOrange, 46);
 
     auto* winObj = Element("Win", s, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 120}, {820, 560});
     Box(winObj, kCard, 48);
@@ -168,8 +173,7 @@ UIController* BuildTaggedScreens(engine::Transform& canvas) {
           "Level complete", 70, kInk);
     Label(Element("Win Note", winObj->transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 10}, {760, 60}),
           "the kit's win panel: continue reloads the game", 32, kInk);
-    TextButton("Continue", winObj->transform(), {0.5f, 0}, {0, 110}, {460, 120}, "Continue",
-               {0.25f, 0.65f, 0.35f, 1}, 48)
+    TextButton("Continue", winObj->transform(), {0.5f, 0}, {0, 110}, {460, 120}, "Continue", kGreen, 48)
         ->onClick.AddPersistentListener(win, &Kelo::WinPanel::OnContinueButtonClick);
 
     auto* popupObj = Element("Popup", s, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 120}, {700, 520});
@@ -181,9 +185,8 @@ UIController* BuildTaggedScreens(engine::Transform& canvas) {
           "Welcome back", 60, kInk);
     popup->scoreText =
         Label(Element("Score", popupObj->transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 20}, {400, 120}), "0",
-              96, {0.95f, 0.5f, 0.15f, 1});
-    TextButton("Close", popupObj->transform(), {0.5f, 0}, {0, 100}, {360, 110}, "Close",
-               {0.85f, 0.3f, 0.35f, 1}, 46)
+              96, kOrange);
+    TextButton("Close", popupObj->transform(), {0.5f, 0}, {0, 100}, {360, 110}, "Close", kRed, 46)
         ->onClick.AddPersistentListener(popup, &PopupBase::OnButtonClick);
 
     return screens->AddComponent<UIController>();
@@ -204,13 +207,13 @@ template <class T> T* FadeCard(engine::Transform& canvas, const char* name, cons
 
 void BuildShowHideSamples(engine::Transform& canvas) {
     auto* controller = engine::CreateObject("UI System Example")->AddComponent<UISystemExampleController>();
-    auto* win = FadeCard<WinPanel>(canvas, "Game Win Panel", "Win panel", {0.25f, 0.6f, 0.35f, 0.97f});
-    TextButton("Next", win->transform(), {0.5f, 0}, {0, 100}, {380, 110}, "Next level",
-               {0.95f, 0.5f, 0.15f, 1})
+    auto* win =
+        FadeCard<WinPanel>(canvas, "Game Win Panel", "Win panel", {kGreen.r, kGreen.g, kGreen.b, 0.97f});
+    TextButton("Next", win->transform(), {0.5f, 0}, {0, 100}, {380, 110}, "Next level", kOrange)
         ->onClick.AddPersistentListener(win, &WinPanel::Continue);
-    auto* lose = FadeCard<LosePanel>(canvas, "Game Lose Panel", "Lose panel", {0.7f, 0.25f, 0.28f, 0.97f});
-    TextButton("Again", lose->transform(), {0.5f, 0}, {0, 100}, {380, 110}, "Try again",
-               {0.95f, 0.5f, 0.15f, 1})
+    auto* lose =
+        FadeCard<LosePanel>(canvas, "Game Lose Panel", "Lose panel", {kRed.r, kRed.g, kRed.b, 0.97f});
+    TextButton("Again", lose->transform(), {0.5f, 0}, {0, 100}, {380, 110}, "Try again", kOrange)
         ->onClick.AddPersistentListener(lose, &LosePanel::Continue);
     controller->winPanel = win;
     controller->losePanel = lose;
@@ -230,8 +233,7 @@ void BuildShowHideSamples(engine::Transform& canvas) {
             transition->fadeDuration = 0.3f;
             auto* popup = root.AddComponent<AnyPopup>();
             popup->transition = transition;
-            TextButton("Continue", root.transform(), {0.5f, 0}, {0, 100}, {380, 110}, "Continue",
-                       {0.95f, 0.5f, 0.15f, 1})
+            TextButton("Continue", root.transform(), {0.5f, 0}, {0, 100}, {380, 110}, "Continue", kOrange)
                 ->onClick.AddPersistentListener(popup, &AnyPopup::Continue);
         });
     controller->anyPopup = templ->GetComponent<AnyPopup>();
@@ -241,8 +243,7 @@ void BuildShowHideSamples(engine::Transform& canvas) {
     for (int id = 0; id < 4; id++) {
         const float x = -375 + 250 * static_cast<float>(id);
         const std::string name = std::string("Show ") + captions[id];
-        TextButton(name.c_str(), canvas, {0.5f, 0}, {x, 730}, {220, 110}, captions[id],
-                   {0.3f, 0.45f, 0.8f, 1})
+        TextButton(name.c_str(), canvas, {0.5f, 0}, {x, 730}, {220, 110}, captions[id], kBlue)
             ->onClick.AddPersistentListener([controller = engine::Ref(controller), id] {
                 if (controller) controller->ButtonClick(id);
             });
@@ -282,8 +283,7 @@ void BuildSheetSample(engine::Transform& canvas) {
     view->label =
         Label(Element("Sheet Data", band->transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {-150, -30}, {620, 80}),
               "", 40, kWhite);
-    TextButton("Sheet Load", band->transform(), {1, 0.5f}, {-170, -30}, {260, 110}, "Load",
-               {0.3f, 0.45f, 0.8f, 1})
+    TextButton("Sheet Load", band->transform(), {1, 0.5f}, {-170, -30}, {260, 110}, "Load", kBlue)
         ->onClick.AddPersistentListener(demo, &SheetDemo::Load);
 }
 

@@ -103,6 +103,9 @@ TEST_F(DevelopmentTest, ASecondInstanceInALaterSceneLoadIsDestroyedAndTheFirstKe
     Development* first = Development::Instance();
     ASSERT_NE(first, nullptr);
     rt->LoadSceneNow(3);
+    ASSERT_TRUE(second.development);
+    EXPECT_FALSE(second.development->gameObject().activeSelf()) << "switched off before any frame draws it";
+    EXPECT_FALSE(second.menu->activeInHierarchy());
     Frames(1);
     EXPECT_FALSE(second.development) << "the newcomer destroyed its object at its creation";
     EXPECT_EQ(Development::Instance(), first);

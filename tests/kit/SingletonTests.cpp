@@ -86,19 +86,29 @@ protected:
 } // namespace
 
 TEST_F(SingletonTest, FirstOfTwoToWakeIsKeptAndTheOtherObjectGoesAtTheEndOfTheFrame) {
+    Ref<SceneObject> b, child;
     Scene(0, [&] {
         Put<Solo>("A");
-        SceneObject* b = Make("B");
+        b = Make("B");
         b->AddComponent<Solo>();
-        Make("BChild", &b->transform());
+        b->AddComponent<Asker>();
+        child = Make("BChild", &b->transform());
+        child->AddComponent<Asker>();
     });
     runtime().LoadSceneNow(0);
-    Ref<SceneObject> a = runtime().Find("A"), b = runtime().Find("B"), child = runtime().Find("BChild");
-    EXPECT_EQ(g_trace, (Trace{"Solo:A", "Solo:B"})); // the duplicate still ran the rest of its step
+    Ref<SceneObject> a = runtime().Find("A");
+    // The duplicate still ran the rest of its step; its own and its child's Asker, not yet awake
+    // when it discarded itself, never wake.
+    EXPECT_EQ(g_trace, (Trace{"Solo:A", "Solo:B"}));
     EXPECT_EQ(Solo::Instance(), a->GetComponent<Solo>());
     ASSERT_TRUE(b);
     EXPECT_TRUE(b->IsDestroyRequested());
     EXPECT_FALSE(a->IsDestroyRequested());
+    // Switched off at once: until it goes, nothing of it is drawn or stepped.
+    EXPECT_FALSE(b->activeSelf());
+    ASSERT_TRUE(child);
+    EXPECT_FALSE(child->activeInHierarchy());
+    EXPECT_TRUE(a->activeSelf());
 
     Frames(1);
     EXPECT_FALSE(b);
@@ -132,10 +142,14 @@ TEST_F(SingletonTest, LookupThatFoundTheLaterWakingCopyKeepsItAndTheEarlierWakin
         Put<Solo>("Early");
         late->SetActive(true);
     });
+    Ref<SceneObject> early, late;
     runtime().LoadSceneNow(0);
+    for (Solo* s : runtime().FindObjectsOfType<Solo>(true))
+        (s->name() == "Early" ? early : late) = &s->gameObject();
     EXPECT_EQ(g_trace, (Trace{"Asker found Late", "Solo:Early", "Solo:Late"}));
-    Ref<SceneObject> early = runtime().Find("Early"), late = runtime().Find("Late");
+    ASSERT_TRUE(early);
     EXPECT_TRUE(early->IsDestroyRequested());
+    EXPECT_FALSE(early->activeSelf());
     Frames(1);
     EXPECT_FALSE(early);
     ASSERT_TRUE(late);
@@ -180,11 +194,13 @@ TEST_F(SingletonTest, InstanceThatOutlivedTheReloadStaysAndTheNewCopyDestroysIts
     runtime().LoadScene(1);
     Frames(1); // the load happens at the end of this frame; the copy asks for its destruction
     EXPECT_EQ(g_trace, (Trace{"Keeper:Keeper", "Keeper:Keeper"}));
-    auto both = runtime().FindObjectsOfType<Keeper>();
+    auto both = runtime().FindObjectsOfType<Keeper>(true);
     ASSERT_EQ(both.size(), 2u);
     Ref<Keeper> copy = both[0] == kept.Get() ? both[1] : both[0];
     Ref<SceneObject> copyChild = &copy->transform().GetChild(0)->gameObject();
     EXPECT_TRUE(copy->gameObject().IsDestroyRequested());
+    EXPECT_FALSE(copy->gameObject().activeSelf()) << "the copy is never drawn";
+    EXPECT_TRUE(kept->gameObject().activeSelf());
     EXPECT_EQ(Keeper::Instance(), kept.Get());
 
     Frames(1);

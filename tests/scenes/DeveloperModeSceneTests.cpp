@@ -21,6 +21,7 @@
 #include "engine/input/Input.h"
 #include "engine/services/LogConsole.h"
 #include "engine/services/LogConsoleView.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Widgets.h"
 
@@ -52,9 +53,11 @@ TEST_F(DeveloperModeSceneTest, AsShippedNothingOfTheDeveloperToolsShows) {
     Load(false);
     ASSERT_NE(Development::Instance(), nullptr);
     EXPECT_FALSE(Development::IsDevelopmentActive());
-    EXPECT_FALSE(Named("Debug Root")->activeInHierarchy());
-    EXPECT_FALSE(rt.FindObjectOfType<engine::LogConsole>(true)->gameObject().activeSelf());
-    EXPECT_EQ(rt.FindObjectOfType<FPSCounterFrame>(), nullptr);
+    // Without developer mode the tools are not built at all.
+    EXPECT_EQ(Named("Debug Root"), nullptr);
+    EXPECT_EQ(rt.FindObjectOfType<engine::LogConsole>(true), nullptr);
+    EXPECT_EQ(rt.FindObjectOfType<FPSCounterFrame>(true), nullptr);
+    EXPECT_EQ(Development::Instance()->GetComponent<engine::Canvas>(), nullptr);
 }
 
 TEST_F(DeveloperModeSceneTest, WithDevTheWidgetOpensTheMenuWhoseGiftAndLevelJumpAreStored) {

@@ -7,6 +7,7 @@
 
 #include "Assets/SheetConnector/SheetLoader.h"
 #include "GameProbe.h"
+#include "PointerTaps.h"
 #include "SceneContent.h"
 #include "Scenes.h"
 #include "Scripts/GameSystems/BucketSystem/BucketController.h"
@@ -434,6 +435,37 @@ TEST_F(GameSceneFlowTest, DisplayShowsCoinsLevelAndLeafProgress) {
     bar->AddSlider();
     Frames(6);
     EXPECT_FLOAT_EQ(bar->slider->value(), 2.0f);
+}
+
+// Restart Level from the settings popup (the scene stays) empties the leaf bar and sets it up for
+// stage 0 again, as a new level starts it; the hand-overs after it count from 0.
+TEST_F(GameSceneFlowTest, RestartLevelStartsTheLeafBarFromZero) {
+    Load({Stage(2), Stage(2)});
+    auto* bar = LevelFrameUi::Instance();
+    Frames(30);
+    for (int i = 0; i < 5; i++)
+        bar->AddSlider();
+    WinStage(); // the restart comes from the second stage
+    Frames(30);
+    ASSERT_FLOAT_EQ(bar->slider->value(), 5.0f);
+
+    testing_support::TapNamed(rt, "Settings Button");
+    Frames(20);
+    testing_support::TapNamed(rt, "Restart");
+    for (int i = 0; i < 30 && !(LevelManager::IsPlaying() && level->CurrentStage() == 0); i++)
+        rt.Step();
+    ASSERT_TRUE(LevelManager::IsPlaying());
+    ASSERT_EQ(level->CurrentStage(), 0);
+    Frames(10);
+    EXPECT_EQ(bar->t, 0);
+    EXPECT_FLOAT_EQ(bar->slider->value(), 0.0f);
+    EXPECT_EQ(bar->maksCount, 12);
+    EXPECT_FLOAT_EQ(bar->slider->maxValue(), 12.0f);
+    EXPECT_TRUE(bar->stagePoints[1]->activeSelf());
+    EXPECT_FALSE(bar->stagePoints[2]->activeSelf());
+    bar->AddSlider();
+    Frames(10);
+    EXPECT_FLOAT_EQ(bar->slider->value(), 1.0f);
 }
 
 // A cheat restart whose sheet load cannot run (the loader has no connector) logs why and still builds

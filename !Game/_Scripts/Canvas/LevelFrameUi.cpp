@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "Scripts/General/EventSystem/KSignalBus.h"
 #include "Scripts/General/Save/SaveController.h"
 #include "engine/tween/Tween.h"
 
@@ -29,22 +30,35 @@ void TweenSlider(engine::Slider& s, float to, float duration) {
 void LevelFrameUi::Awake() {
     MonoSingleton<LevelFrameUi>::Awake();
     BindInvokable("InitStage", [this] { InitStage(); });
+    // The stored level's number and stage points are shown from the first drawn frame on; the bar
+    // is set up by InitStage as before.
+    ShowLevelNumber();
+    ShowStagePoints(StoredLevel());
 }
 
 void LevelFrameUi::Start() {
-    if (engine::Text* text = levelText.Get()) text->SetText(std::to_string(SaveController::LevelTotal()));
+    ShowLevelNumber();
+    KSignalBus::AddListener<OnLevelInitSignal>(this, &LevelFrameUi::LevelInit);
     Invoke("InitStage", kInitStageDelay);
 }
 
-void LevelFrameUi::InitStage() {
-    maksCount = 0;
-    t = 0;
-    const LevelData* level = nullptr;
-    if (LevelParams* params = levelParams.Get()) {
-        const int index = SaveController::Level();
-        if (index >= 0 && index < static_cast<int>(params->levels.size()))
-            level = &params->levels[static_cast<size_t>(index)];
-    }
+void LevelFrameUi::OnDestroy() {
+    KSignalBus::RemoveListener<OnLevelInitSignal>(this, &LevelFrameUi::LevelInit);
+}
+
+void LevelFrameUi::ShowLevelNumber() {
+    if (engine::Text* text = levelText.Get()) text->SetText(std::to_string(SaveController::LevelTotal()));
+}
+
+const LevelData* LevelFrameUi::StoredLevel() const {
+    LevelParams* params = levelParams.Get();
+    if (!params) return nullptr;
+    const int index = SaveController::Level();
+    if (index < 0 || index >= static_cast<int>(params->levels.size())) return nullptr;
+    return &params->levels[static_cast<size_t>(index)];
+}
+
+void LevelFrameUi::ShowStagePoints(const LevelData* level) {
     const size_t stages = level ? level->stages.size() : 0;
     for (size_t i = 0; i < stagePoints.size(); i++)
         Show(stagePoints, i, i < stages);
@@ -52,11 +66,27 @@ void LevelFrameUi::InitStage() {
         Show(yellowBars, i, false);
     for (size_t i = 0; i < activeStagePoints.size(); i++)
         Show(activeStagePoints, i, false);
+}
+
+void LevelFrameUi::InitStage() {
+    maksCount = 0;
+    t = 0;
+    const LevelData* level = StoredLevel();
+    ShowStagePoints(level);
     if (level && !level->stages.empty())
         for (const BucketLineData& line : level->stages.front().bottleLines)
             for (const BucketObjectData& bucket : line.Datas)
                 maksCount += static_cast<int>(bucket.Colors.size());
     AddMaksCount();
+    stageSet_ = true;
+}
+
+void LevelFrameUi::LevelInit(const OnLevelInitSignal& signal) {
+    // Stage 0 built again after the bar was set up: a restart of the level, which starts the bar from
+    // 0 as a new level does. The first build of the level is left to InitStage.
+    if (signal.StageIndex != 0 || !stageSet_) return;
+    InitStage();
+    SetMaxSlider(maksCount);
 }
 
 void LevelFrameUi::AddMaksCount() {

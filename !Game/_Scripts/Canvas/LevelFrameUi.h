@@ -4,6 +4,7 @@
 
 #include "Scripts/General/MonoSingleton.h"
 #include "Scripts/Level Assets/LevelParams.h"
+#include "Scripts/Signals/Level Signals/OnLevelInitSignal.h"
 #include "Scripts/Signals/Level Signals/OnNextStageSignal.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Widgets.h"
@@ -28,8 +29,20 @@ public:
     void NextStage(const OnNextStageSignal& signal = {});
     void SetSlider(int currentCount);
     void SetMaxSlider(int totalCount);
+    // OnLevelInitSignal listener: a restart (stage 0 built again once the bar is set up) empties the
+    // bar and sets it up for stage 0 again.
+    void LevelInit(const OnLevelInitSignal& signal);
 
 protected:
     void Awake() override;
     void Start() override;
+    void OnDestroy() override;
+
+private:
+    void ShowLevelNumber();
+    // The level the stored index names, or nullptr when the index lies outside the level asset.
+    const LevelData* StoredLevel() const;
+    void ShowStagePoints(const LevelData* level);
+
+    bool stageSet_ = false;
 };

@@ -1,5 +1,6 @@
 #include "Assets/Development Debugger/Development.h"
 
+#include "Scripts/General/MonoSingleton.h"
 #include "engine/core/Runtime.h"
 
 Development* Development::Instance() {
@@ -25,10 +26,9 @@ bool Development::CanLoadExcelData() {
 }
 
 void Development::Awake() {
-    if (Development* first = Instance(); first && first != this) {
-        engine::Destroy(&gameObject());
-        return;
-    }
+    // The lookup registers a live instance (or finds one) first; a newcomer then discards itself.
+    Instance();
+    if (!Kelo::detail::KeepFirst(_instance, this)) return;
     engine::DontDestroyOnLoad(&gameObject());
     if (engine::LogConsole* console = consoleObject.Get()) console->gameObject().SetActive(IsConsoleActive());
     if (engine::SceneObject* menu = menuObject.Get()) menu->SetActive(IsDevelopment);

@@ -10,15 +10,25 @@
 
 namespace Kelo::detail {
 
-// The keep-first rule at creation: a copy that meets a live registered instance asks for its whole
-// scene object to be destroyed (at the end of the frame, so the rest of an override still runs on
-// it); otherwise it becomes the registered one.
-template <class T> void KeepFirst(engine::Ref<T>& registered, T* self) {
+// A duplicate that meets a live registered instance goes: its whole scene object is switched off at
+// once, so it is neither drawn nor stepped (nor are its children, nor its components that have not
+// woken yet) in the frame before the destruction takes effect at the end of the frame. The rest of
+// the override that called this still runs on it.
+inline void DiscardDuplicate(engine::Component& self) {
+    engine::SceneObject& obj = self.gameObject();
+    obj.SetActive(false);
+    engine::Destroy(&obj);
+}
+
+// The keep-first rule at creation: a copy that meets a live registered instance discards itself;
+// otherwise it becomes the registered one. True when `self` is (now) the registered instance.
+template <class T> bool KeepFirst(engine::Ref<T>& registered, T* self) {
     if (T* live = registered.Get(); live && live != self) {
-        engine::Destroy(&self->gameObject());
-        return;
+        DiscardDuplicate(*self);
+        return false;
     }
     registered = self;
+    return true;
 }
 
 } // namespace Kelo::detail

@@ -54,12 +54,8 @@ void BucketObject::Init(engine::Vector3 targetPosition, const Data& data) {
                 engine::Runtime::Current().GetTemplate(items->bucketObjectTemplate))
             transform().SetLocalScale(templ->transform().localScale());
 
-    // The pot takes the palette pot colour of its first leaf.
-    if (!data.Colors.empty())
-        if (const LevelManager* level = LevelManager::Instance())
-            if (const engine::MaterialPtr& pot = level->PotMaterial(data.Colors.front()))
-                normalMaterial = pot;
-
+    // Every pot wears the one neutral look of the template: a pot's colour would suggest leaves it
+    // may not hold (the palette's pot colours stay in the data, unread here).
     isSecret = data.isSecret;
     if (engine::Renderer* r = skin.Get()) r->SetSharedMaterial(0, isSecret ? secretMaterial : normalMaterial);
 

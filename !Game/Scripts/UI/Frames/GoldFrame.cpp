@@ -4,6 +4,10 @@
 #include "Scripts/General/Save/SaveController.h"
 #include "engine/core/Culture.h"
 
+void GoldFrame::Awake() {
+    UpdateGoldText(OnGoldChangedSignal{});
+}
+
 void GoldFrame::Start() {
     KSignalBus::AddListener<OnGoldChangedSignal>(this, &GoldFrame::UpdateGoldText);
     UpdateGoldText(OnGoldChangedSignal{});

@@ -13,6 +13,8 @@ public:
     void UpdateGoldText(const OnGoldChangedSignal& signal);
 
 protected:
+    // Writes the stored coins already, so the label's first drawn frame shows them.
+    void Awake() override;
     void Start() override;
     void OnDestroy() override;
 };

@@ -6,6 +6,11 @@
 #include "Scripts/General/Save/SaveController.h"
 #include "Scripts/Managers/LevelManager.h"
 
+void LevelFrame::Awake() {
+    const LevelManager* level = LevelManager::Registered();
+    ShowLevel(level ? level->CurrentStage() : 0);
+}
+
 void LevelFrame::Start() {
     KSignalBus::AddListener<OnLevelInitSignal>(this, &LevelFrame::UpdateLevelText);
     KSignalBus::AddListener<OnNextStageSignal>(this, &LevelFrame::NextStage);
@@ -18,10 +23,14 @@ void LevelFrame::OnDestroy() {
 }
 
 void LevelFrame::UpdateLevelText(const OnLevelInitSignal& /*signal*/) {
+    if (!levelText) return;
+    const LevelManager* level = LevelManager::Instance();
+    ShowLevel(level ? level->CurrentStage() : 0);
+}
+
+void LevelFrame::ShowLevel(int stage) {
     engine::Text* text = levelText.Get();
     if (!text) return;
-    const LevelManager* level = LevelManager::Instance();
-    const int stage = level ? level->CurrentStage() : 0;
     text->SetText("Level " + std::to_string(SaveController::LevelTotal()) + "/" + std::to_string(stage + 1));
 }
 

@@ -15,6 +15,12 @@ public:
     void NextStage(const OnNextStageSignal& signal);
 
 protected:
+    // Writes the stored level already (the level manager's stage when it is registered, else the
+    // first), so the label's first drawn frame shows it.
+    void Awake() override;
     void Start() override;
     void OnDestroy() override;
+
+private:
+    void ShowLevel(int stage);
 };
