@@ -17,8 +17,8 @@
 #include "Scripts/General/Save/SaveController.h"
 #include "engine/audio/Audio.h"
 #include "engine/core/AssetPath.h"
+#include "engine/core/Files.h"
 #include "engine/core/Log.h"
-#include "engine/core/Text.h"
 #include "engine/input/Input.h"
 #include "engine/input/PointerScript.h"
 #include "engine/services/Events.h"
@@ -118,14 +118,15 @@ bool Player::Start() {
     }
 
     if (!options_.script.empty()) {
-        std::optional<std::string> text = engine::text::ReadFile(options_.script);
-        if (!text) {
-            engine::Log::Error("Cannot read the pointer script " + options_.script);
+        engine::FileRead file = engine::ReadWholeFile(options_.script);
+        if (!file) {
+            engine::Log::Error("Cannot read the pointer script " + options_.script + ": " + file.why);
             return false;
         }
+        std::string& text = *file.text;
         // The commands that name board pieces are played beside the pixel events.
-        scenes::PlayGameCommands(scenes::TakeGameCommands(*text, options_.script));
-        script_ = engine::PlayPointerScript(engine::ParsePointerScript(*text, options_.script));
+        scenes::PlayGameCommands(scenes::TakeGameCommands(text, options_.script));
+        script_ = engine::PlayPointerScript(engine::ParsePointerScript(text, options_.script));
     }
 
     if (registerScenes_) registerScenes_(*runtime_);
