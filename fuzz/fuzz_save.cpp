@@ -1,11 +1,15 @@
 // The save layer's stored texts: whatever text sits under a value's device keys, loading it gives
-// a value, the type's default, or a FormatError for the caller; nothing else escapes.
+// a value, the type's default, or a FormatError for the caller; nothing else escapes. The same
+// bytes as a file read by the file save in each of its formats give a value or T's default.
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "FuzzSupport.h"
+#include "Scripts/General/Save/Runtime/KeloFileSave.h"
 #include "Scripts/General/Save/Runtime/KeloSave.h"
 #include "engine/core/Log.h"
 #include "engine/store/Prefs.h"
@@ -20,7 +24,25 @@ struct Profile {
 
 enum class Mode : int16_t { A, B };
 
+KELO_JSON_FIELDS(Profile, coins, name, scores)
+
 } // namespace
+
+template <> struct KeloBinary<Profile> {
+    static constexpr std::string_view Name = "Profile";
+    static void Write(KeloBinaryWriter& w, const Profile& v) {
+        w.Value(v.coins);
+        w.Value(v.name);
+        w.Value(v.scores);
+    }
+    static Profile Read(KeloBinaryReader& r) {
+        Profile p;
+        r.Value(p.coins);
+        r.Value(p.name);
+        r.Value(p.scores);
+        return p;
+    }
+};
 
 template <> struct KeloXml<Profile> {
     static constexpr std::string_view Name = "Profile";
@@ -57,6 +79,17 @@ template <class T> void Through(engine::KeyValueStore& store, const std::string&
     (void)KeloSave::HasKey<T>("Fuzz");
 }
 
+template <class T> void FromFile(const std::string& path) {
+    for (const FileFormat format : {FileFormat::Binary, FileFormat::Xml, FileFormat::Json})
+        (void)KeloFileSave(format).ReadFromFile<T>(path, T{});
+}
+
+const std::string& FilePath() {
+    static const std::string path =
+        (std::filesystem::temp_directory_path() / ("kelo-fuzz-save-" + std::to_string(::getpid()))).string();
+    return path;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -83,5 +116,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Through<std::vector<int32_t>>(*store, text, asText);
     Through<std::vector<std::string>>(*store, text, asText);
     engine::Prefs::Bind(previous);
+
+    std::string why;
+    KELO_FUZZ_CHECK(engine::WriteFileAtomically(FilePath(), text, why));
+    FromFile<int32_t>(FilePath());
+    FromFile<uint32_t>(FilePath());
+    FromFile<int64_t>(FilePath());
+    FromFile<uint64_t>(FilePath());
+    FromFile<int16_t>(FilePath());
+    FromFile<uint8_t>(FilePath());
+    FromFile<float>(FilePath());
+    FromFile<double>(FilePath());
+    FromFile<bool>(FilePath());
+    FromFile<std::string>(FilePath());
+    FromFile<std::vector<int32_t>>(FilePath());
+    FromFile<std::vector<uint64_t>>(FilePath());
+    FromFile<Profile>(FilePath());
     return 0;
 }

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <memory>
 #include <unordered_set>
 
@@ -20,6 +19,7 @@
 #include "Scripts/Managers/LevelManager.h"
 #include "Scripts/Managers/StageManager.h"
 #include "Scripts/Managers/TaskManager.h"
+#include "engine/core/Files.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Text.h"
@@ -158,10 +158,10 @@ std::string GameStateText() {
 }
 
 bool WriteGameState(const std::string& path) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (out) out << GameStateText();
-    if (!out) {
-        engine::Log::Error("Cannot write the game state to " + path);
+    // Atomically, so that a failed write leaves the old file whole and is never taken for done.
+    std::string why;
+    if (!engine::WriteFileAtomically(path, GameStateText(), why)) {
+        engine::Log::Error("Cannot write the game state to " + path + ": " + why);
         return false;
     }
     return true;

@@ -85,6 +85,12 @@ FileRead ReadWholeFile(const std::string& path, std::size_t maxBytes) {
 
 bool WriteFileAtomically(const std::string& path, std::string_view data, std::string& why) {
     const fs::path folder = FolderOf(path);
+    // The rename would put a file in the place of a device, a FIFO or a folder.
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        why = "cannot write " + path + ": it is not a regular file";
+        return false;
+    }
     std::string temp = path + std::string(kTempInfix) + std::string(kTempRandomChars, 'X');
     const int fd = ::mkstemp(temp.data());
     if (fd < 0) {

@@ -27,7 +27,9 @@ FileRead ReadWholeFile(const std::string& path, std::size_t maxBytes = kMaxReadB
 
 // Writes `data` to a temporary file beside `path`, flushes it to disk, renames it over `path` and
 // flushes the folder: a crash or a failure at any point leaves either the old file whole or the new
-// one. The folder must exist. On failure answers false with the reason in `why`; the old file stays.
+// one. The folder must exist, and what stands at `path` must be a regular file (or nothing): a
+// device, a FIFO or a folder is not replaced. On failure answers false with the reason in `why`;
+// the old file stays.
 bool WriteFileAtomically(const std::string& path, std::string_view data, std::string& why);
 
 // Removes the temporary files that WriteFileAtomically leaves beside `path` when it is killed
