@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -84,9 +85,14 @@ template <class T> void FromFile(const std::string& path) {
         (void)KeloFileSave(format).ReadFromFile<T>(path, T{});
 }
 
+// In a folder of its own: each read also looks beside the file for leftovers of killed writes.
 const std::string& FilePath() {
-    static const std::string path =
-        (std::filesystem::temp_directory_path() / ("kelo-fuzz-save-" + std::to_string(::getpid()))).string();
+    static const std::string path = [] {
+        const auto folder =
+            std::filesystem::temp_directory_path() / ("kelo-fuzz-save-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(folder);
+        return (folder / "save").string();
+    }();
     return path;
 }
 
@@ -117,8 +123,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Through<std::vector<std::string>>(*store, text, asText);
     engine::Prefs::Bind(previous);
 
-    std::string why;
-    KELO_FUZZ_CHECK(engine::WriteFileAtomically(FilePath(), text, why));
+    {
+        std::ofstream file(FilePath(), std::ios::binary | std::ios::trunc);
+        file << text;
+        KELO_FUZZ_CHECK(file.good());
+    }
     FromFile<int32_t>(FilePath());
     FromFile<uint32_t>(FilePath());
     FromFile<int64_t>(FilePath());
