@@ -80,9 +80,13 @@ template <class T> void Through(engine::KeyValueStore& store, const std::string&
     (void)KeloSave::HasKey<T>("Fuzz");
 }
 
-template <class T> void FromFile(const std::string& path) {
-    for (const FileFormat format : {FileFormat::Binary, FileFormat::Xml, FileFormat::Json})
-        (void)KeloFileSave(format).ReadFromFile<T>(path, T{});
+// The JSON form converts every number with a check, so it is read as each number type; the
+// binary and XML forms share their readers with the save layer above and take fewer types.
+template <class T> void FromFile(const std::string& path, bool everyFormat = false) {
+    (void)KeloFileSave(FileFormat::Json).ReadFromFile<T>(path, T{});
+    if (!everyFormat) return;
+    (void)KeloFileSave(FileFormat::Binary).ReadFromFile<T>(path, T{});
+    (void)KeloFileSave(FileFormat::Xml).ReadFromFile<T>(path, T{});
 }
 
 // In a folder of its own: each read also looks beside the file for leftovers of killed writes.
@@ -137,9 +141,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FromFile<float>(FilePath());
     FromFile<double>(FilePath());
     FromFile<bool>(FilePath());
-    FromFile<std::string>(FilePath());
-    FromFile<std::vector<int32_t>>(FilePath());
+    FromFile<std::string>(FilePath(), true);
+    FromFile<std::vector<int32_t>>(FilePath(), true);
     FromFile<std::vector<uint64_t>>(FilePath());
-    FromFile<Profile>(FilePath());
+    FromFile<Profile>(FilePath(), true);
     return 0;
 }
