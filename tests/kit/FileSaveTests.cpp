@@ -75,9 +75,17 @@ template <> struct KeloBinary<Score> {
     }
 };
 
-// A type without a JSON mapping cannot be saved at all.
+// A type without a JSON mapping cannot be saved at all, nor one mapped for plain nlohmann::json
+// only: its fields would be read without the number check.
 struct Unmapped {};
 static_assert(!KeloJsonMapped<Unmapped>);
+namespace {
+struct PlainMapped {
+    int32_t n = 0;
+};
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(PlainMapped, n)
+} // namespace
+static_assert(!KeloJsonMapped<PlainMapped>);
 static_assert(KeloJsonMapped<Score> && KeloJsonMapped<int> && KeloJsonMapped<std::string>);
 
 namespace {
