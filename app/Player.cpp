@@ -17,8 +17,8 @@
 #include "Scripts/General/Save/SaveController.h"
 #include "engine/audio/Audio.h"
 #include "engine/core/AssetPath.h"
+#include "engine/core/Files.h"
 #include "engine/core/Log.h"
-#include "engine/core/Text.h"
 #include "engine/input/Input.h"
 #include "engine/input/PointerScript.h"
 #include "engine/services/Events.h"
@@ -51,6 +51,19 @@ public:
 private:
     void (*oldInt_)(int);
     void (*oldTerm_)(int);
+};
+
+// The events file's writer logs its first failed write and goes on; the exit code says it too.
+class EventsFailureWatch : public engine::LogSink {
+public:
+    EventsFailureWatch() { engine::Log::AddSink(this); }
+    ~EventsFailureWatch() override { engine::Log::RemoveSink(this); }
+    void Write(const engine::LogEntry& entry) override {
+        if (entry.level == engine::LogLevel::Error &&
+            entry.text.rfind("Cannot write to the events file", 0) == 0)
+            failed = true;
+    }
+    bool failed = false;
 };
 
 double SteadySeconds() {
@@ -109,6 +122,7 @@ bool Player::Start() {
     if (!options_.events.empty()) {
         if (!engine::Events::OpenFile(options_.events)) return false;
         eventsOpen_ = true;
+        eventsWatch_ = std::make_unique<EventsFailureWatch>();
     }
 
     if (options_.headless) {
@@ -118,14 +132,15 @@ bool Player::Start() {
     }
 
     if (!options_.script.empty()) {
-        std::optional<std::string> text = engine::text::ReadFile(options_.script);
-        if (!text) {
-            engine::Log::Error("Cannot read the pointer script " + options_.script);
+        engine::FileRead file = engine::ReadWholeFile(options_.script);
+        if (!file) {
+            engine::Log::Error("Cannot read the pointer script " + options_.script + ": " + file.why);
             return false;
         }
+        std::string& text = *file.text;
         // The commands that name board pieces are played beside the pixel events.
-        scenes::PlayGameCommands(scenes::TakeGameCommands(*text, options_.script));
-        script_ = engine::PlayPointerScript(engine::ParsePointerScript(*text, options_.script));
+        scenes::PlayGameCommands(scenes::TakeGameCommands(text, options_.script));
+        script_ = engine::PlayPointerScript(engine::ParsePointerScript(text, options_.script));
     }
 
     if (registerScenes_) registerScenes_(*runtime_);
@@ -184,7 +199,31 @@ int Player::Run() {
     if (!options_.screenshot.empty() && !WriteScreenshot(options_.screenshot)) code = 1;
     if (!options_.state.empty() && !scenes::WriteGameState(options_.state)) code = 1;
     runtime_->Quit();
+    if (!CloseOutputFiles()) code = 1;
     return code;
+}
+
+// After the quit notices, which may still write to both.
+bool Player::CloseOutputFiles() {
+    bool ok = true;
+    if (eventsOpen_) {
+        engine::Events::Close();
+        eventsOpen_ = false;
+        if (static_cast<EventsFailureWatch&>(*eventsWatch_).failed) {
+            engine::Log::Error("Player: the events file " + options_.events + " is not written whole");
+            ok = false;
+        }
+        eventsWatch_.reset();
+    }
+    if (logSink_) {
+        const bool written = logSink_->Close();
+        logSink_.reset();
+        if (!written) {
+            engine::Log::Error("Player: the log file " + options_.log + " is not written whole");
+            ok = false;
+        }
+    }
+    return ok;
 }
 
 void Player::Frame() {

@@ -15,6 +15,7 @@ union SDL_Event;
 
 namespace engine {
 class FileLogSink;
+class LogSink;
 class PointerScriptPlayer;
 } // namespace engine
 
@@ -30,9 +31,9 @@ public:
     Player& operator=(const Player&) = delete;
 
     // Sets up, loads build index 0 and runs frames until --frames ran, the window closed, the game
-    // quit or a stop signal came; then quits the runtime (notices, store written) and writes the
-    // screenshot and the state file. The exit code: 0, or 1 when the run could not start or one of
-    // those files could not be written.
+    // quit or a stop signal came; then writes the screenshot and the state file, quits the runtime
+    // (notices, store written) and closes the events and log files. The exit code: 0, or 1 when
+    // the run could not start or one of those files could not be written whole.
     int Run();
     // One frame: the window's events (window mode), the runtime's frame, then showing it.
     void Frame();
@@ -43,6 +44,7 @@ public:
 
 private:
     bool Start();
+    bool CloseOutputFiles();
     bool OpenWindow();
     void PollWindow();
     void Handle(const SDL_Event& e);
@@ -52,6 +54,7 @@ private:
     PlayerOptions options_;
     SceneRegistration registerScenes_;
     std::unique_ptr<engine::FileLogSink> logSink_;
+    std::unique_ptr<engine::LogSink> eventsWatch_;
     std::unique_ptr<engine::Runtime> runtime_;
     std::shared_ptr<const engine::PointerScriptPlayer> script_;
     SDL_Window* window_ = nullptr;

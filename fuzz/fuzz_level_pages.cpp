@@ -9,8 +9,8 @@
 #include "FuzzSupport.h"
 #include "Scripts/Level Assets/LevelParams.h"
 #include "engine/core/AssetPath.h"
+#include "engine/core/Files.h"
 #include "engine/core/Log.h"
-#include "engine/core/Text.h"
 #include "engine/json/Json.h"
 
 namespace {
@@ -19,7 +19,8 @@ const Page& ShippedDown() {
     static const Page page = [] {
         Page p;
         p.pageName = "LevelDown";
-        FillPageFromText(p, engine::text::ReadFile(engine::AssetPath("levels/LevelDown.json")).value_or(""));
+        FillPageFromText(p,
+                         engine::ReadWholeFile(engine::AssetPath("levels/LevelDown.json")).text.value_or(""));
         return p;
     }();
     return page;

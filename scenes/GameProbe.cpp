@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <memory>
 #include <unordered_set>
 
@@ -20,6 +19,7 @@
 #include "Scripts/Managers/LevelManager.h"
 #include "Scripts/Managers/StageManager.h"
 #include "Scripts/Managers/TaskManager.h"
+#include "engine/core/Files.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Text.h"
@@ -158,10 +158,10 @@ std::string GameStateText() {
 }
 
 bool WriteGameState(const std::string& path) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (out) out << GameStateText();
-    if (!out) {
-        engine::Log::Error("Cannot write the game state to " + path);
+    // Atomically, so that a failed write leaves the old file whole and is never taken for done.
+    std::string why;
+    if (!engine::WriteFileAtomically(path, GameStateText(), why)) {
+        engine::Log::Error("Cannot write the game state to " + path + ": " + why);
         return false;
     }
     return true;
@@ -195,13 +195,23 @@ LeafCensus CountLeaves() {
     return census;
 }
 
-std::optional<engine::Vector2> FrontBoxScreenPoint(int line) {
+namespace {
+// The pieces of the stage being played: every stage has its own table, and the tables of the
+// others stand off the screen.
+const StageData* PlayedStage() {
     const LevelManager* level = Find<LevelManager>();
     const StageManager* stages = Find<StageManager>();
-    if (!level || !stages || line < 0) return std::nullopt;
+    if (!level || !stages) return nullptr;
     const int stage = level->CurrentStage();
-    if (stage < 0 || stage >= static_cast<int>(stages->stageDatas.size())) return std::nullopt;
-    const ContainerController* bottom = stages->stageDatas[stage].containerController.Get();
+    if (stage < 0 || stage >= static_cast<int>(stages->stageDatas.size())) return nullptr;
+    return &stages->stageDatas[stage];
+}
+} // namespace
+
+std::optional<engine::Vector2> FrontBoxScreenPoint(int line) {
+    const StageData* stage = PlayedStage();
+    if (!stage || line < 0) return std::nullopt;
+    const ContainerController* bottom = stage->containerController.Get();
     if (!bottom || line >= static_cast<int>(bottom->lines.size())) return std::nullopt;
     const ContainerLine* boxLine = bottom->lines[line].Get();
     if (!boxLine || !boxLine->gameObject().activeInHierarchy()) return std::nullopt;
@@ -211,7 +221,10 @@ std::optional<engine::Vector2> FrontBoxScreenPoint(int line) {
 }
 
 std::optional<engine::Vector2> BuyerScreenPoint() {
-    const ConnectorBuyer* buyer = Find<ConnectorBuyer>();
+    const StageData* stage = PlayedStage();
+    const ConnectorController* connector = stage ? stage->connectorController.Get() : nullptr;
+    // Active only while the slot is for sale.
+    const ConnectorBuyer* buyer = connector ? connector->GetComponentInChildren<ConnectorBuyer>() : nullptr;
     if (!buyer) return std::nullopt;
     return ScreenPoint(buyer->transform().position());
 }

@@ -33,8 +33,9 @@ struct LeafCensus {
 };
 LeafCensus CountLeaves();
 
-// Screen pixels (origin bottom-left, y up) of the front box of box line `line` of the stage being
-// played, or of the fifth-slot buyer, through the main camera now; none when there is no such piece.
+// Screen pixels (origin bottom-left, y up) of the front box of box line `line`, or of the
+// fifth-slot buyer (while it is for sale), of the stage being played, through the main camera now;
+// none when there is no such piece.
 std::optional<engine::Vector2> FrontBoxScreenPoint(int line);
 std::optional<engine::Vector2> BuyerScreenPoint();
 // Screen pixels of the centre of the active scene object or canvas element named `name` (the first

@@ -1,18 +1,21 @@
 #include "PlayerOptions.h"
 
+#include "engine/core/Runtime.h"
 #include "engine/core/Text.h"
 
 #include <charconv>
+#include <cstdio>
 #include <string_view>
 
 namespace player {
 namespace {
 
 constexpr int kMaxSide = 16384;
-// The frame time the clocks can hold: one step stays visible on a float frame time and on the
-// double game time over any run, and stays finite.
+// The shortest frame time the clocks can hold: one step stays visible on a float frame time and on
+// the double game time over any run. The longest is the one the real clock never exceeds, so a
+// headless run cannot step a frame no real frame has.
 constexpr double kMinFixedDt = 1e-4;
-constexpr double kMaxFixedDt = 60.0;
+constexpr double kMaxFixedDt = engine::TimeState{}.maximumDeltaTime;
 
 using engine::text::ParseNumber;
 
@@ -89,7 +92,10 @@ bool ParseOptions(const std::vector<std::string>& args, PlayerOptions& out, std:
         } else if (name == "--fixed-dt") {
             double dt = 0;
             if (!ParseNumber(std::string_view(value), dt) || !(dt >= kMinFixedDt && dt <= kMaxFixedDt)) {
-                error = "--fixed-dt wants a number of seconds from 0.0001 to 60, not " + value;
+                char range[64];
+                std::snprintf(range, sizeof range, "from %g to %.4g (the longest frame time)", kMinFixedDt,
+                              kMaxFixedDt);
+                error = "--fixed-dt wants a number of seconds " + std::string(range) + ", not " + value;
                 return false;
             }
             o.fixedDt = dt;

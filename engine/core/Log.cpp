@@ -214,16 +214,22 @@ FileLogSink::FileLogSink(const std::string& path) : file_(std::fopen(path.c_str(
 }
 
 FileLogSink::~FileLogSink() {
-    if (file_) {
-        Log::RemoveSink(this);
-        std::fclose(file_);
-    }
+    Close();
+}
+
+bool FileLogSink::Close() {
+    if (!file_) return !failed_;
+    Log::RemoveSink(this);
+    if (std::fclose(file_) != 0) failed_ = true;
+    file_ = nullptr;
+    return !failed_;
 }
 
 void FileLogSink::Write(const LogEntry& entry) {
     std::string plain = RenderColorTags(entry.text, false);
-    std::fprintf(file_, "[%s] %s\n", LevelWord(entry.level), plain.c_str());
-    std::fflush(file_);
+    if (std::fprintf(file_, "[%s] %s\n", LevelWord(entry.level), plain.c_str()) < 0 ||
+        std::fflush(file_) != 0)
+        failed_ = true;
 }
 
 } // namespace engine

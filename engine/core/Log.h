@@ -86,9 +86,12 @@ public:
     ~FileLogSink() override;
     void Write(const LogEntry& entry) override;
     bool ok() const { return file_ != nullptr; }
+    // Stops writing and closes the file: false when a line or the close failed (a full disk).
+    bool Close();
 
 private:
     std::FILE* file_ = nullptr;
+    bool failed_ = false;
 };
 
 } // namespace engine

@@ -1,11 +1,49 @@
 #include "engine/core/Text.h"
 
-#include <cerrno>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 namespace engine::text {
+
+std::string ValidUtf8(std::string_view bytes) {
+    constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
+    const auto at = [&](size_t i) { return static_cast<unsigned char>(bytes[i]); };
+    std::string out;
+    out.reserve(bytes.size());
+    size_t i = 0;
+    while (i < bytes.size()) {
+        const unsigned char b0 = at(i);
+        if (b0 < 0x80) {
+            out += static_cast<char>(b0);
+            i++;
+            continue;
+        }
+        // The length a lead byte announces, and the range its second byte must fall in: the
+        // narrow ranges after E0, ED, F0 and F4 shut out overlong forms, surrogates and > U+10FFFF.
+        size_t length = 0;
+        unsigned char lo = 0x80, hi = 0xBF;
+        if (b0 >= 0xC2 && b0 <= 0xDF) {
+            length = 2;
+        } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+            length = 3;
+            if (b0 == 0xE0) lo = 0xA0;
+            if (b0 == 0xED) hi = 0x9F;
+        } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+            length = 4;
+            if (b0 == 0xF0) lo = 0x90;
+            if (b0 == 0xF4) hi = 0x8F;
+        }
+        size_t taken = 1;
+        if (length > 0 && i + 1 < bytes.size() && at(i + 1) >= lo && at(i + 1) <= hi) {
+            taken = 2;
+            while (taken < length && i + taken < bytes.size() && (at(i + taken) & 0xC0) == 0x80)
+                taken++;
+        }
+        if (taken == length)
+            out.append(bytes.substr(i, length));
+        else
+            out += kReplacement;
+        i += taken;
+    }
+    return out;
+}
 
 std::vector<std::string_view> Words(std::string_view line) {
     const auto space = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
@@ -20,33 +58,6 @@ std::vector<std::string_view> Words(std::string_view line) {
         if (i > start) out.push_back(line.substr(start, i - start));
     }
     return out;
-}
-
-std::optional<std::string> ReadFile(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) return std::nullopt;
-    struct stat st {};
-    // A folder opens like a file but holds no bytes; reading one is a mistake of the caller's input.
-    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-        ::close(fd);
-        return std::nullopt;
-    }
-    std::string content;
-    if (S_ISREG(st.st_mode)) content.reserve(static_cast<size_t>(st.st_size));
-    char buf[1 << 14];
-    for (;;) {
-        const ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n > 0) {
-            content.append(buf, static_cast<size_t>(n));
-        } else if (n == 0) {
-            break;
-        } else if (errno != EINTR) {
-            ::close(fd);
-            return std::nullopt;
-        }
-    }
-    ::close(fd);
-    return content;
 }
 
 } // namespace engine::text

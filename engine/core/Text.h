@@ -1,7 +1,6 @@
 #pragma once
-// Small text helpers shared by the parsers, and reading a whole file.
+// Small text helpers shared by the parsers (files are read through engine/core/Files.h).
 #include <charconv>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -43,6 +42,11 @@ template <class T> bool ParseNumber(std::string_view text, T& out) {
     return ec == std::errc() && ptr == end;
 }
 
+// `bytes` as UTF-8 text: each ill-formed sequence is replaced by U+FFFD, one for each maximal
+// subpart (the longest start of a well-formed sequence, or else one byte), as UTF-8 decoders do.
+// Overlong forms, surrogates and code points above U+10FFFF are ill-formed.
+std::string ValidUtf8(std::string_view bytes);
+
 // The words of a script line, split at spaces, tabs and carriage returns.
 std::vector<std::string_view> Words(std::string_view line);
 
@@ -58,8 +62,5 @@ template <class Fn> void ForEachLine(std::string_view text, Fn&& fn) {
         pos = nl + 1;
     }
 }
-
-// The file's bytes, or nothing when it cannot be opened or read (a folder cannot be read).
-std::optional<std::string> ReadFile(const std::string& path);
 
 } // namespace engine::text

@@ -1,5 +1,6 @@
 #include "engine/input/PointerScript.h"
 
+#include "engine/core/Files.h"
 #include "engine/core/Text.h"
 
 #include <algorithm>
@@ -88,12 +89,12 @@ std::shared_ptr<const PointerScriptPlayer> PlayPointerScript(std::vector<Pointer
 }
 
 std::shared_ptr<const PointerScriptPlayer> PlayPointerScriptFile(const std::string& path) {
-    std::optional<std::string> content = text::ReadFile(path);
-    if (!content) {
-        Log::Error("Cannot read the pointer script " + path);
+    const FileRead file = ReadWholeFile(path);
+    if (!file) {
+        Log::Error("Cannot read the pointer script " + path + ": " + file.why);
         return nullptr;
     }
-    return PlayPointerScript(ParsePointerScript(*content, path));
+    return PlayPointerScript(ParsePointerScript(*file.text, path));
 }
 
 } // namespace engine

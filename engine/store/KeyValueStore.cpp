@@ -6,16 +6,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <filesystem>
 #include <map>
 #include <pwd.h>
-#include <sys/stat.h>
 #include <unistd.h>
 #include <variant>
 
+#include "engine/core/Files.h"
 #include "engine/core/Log.h"
-#include "engine/store/Files.h"
 
 namespace engine {
 namespace {
@@ -312,10 +310,6 @@ bool Deserialize(std::string_view text, std::map<std::string, Value, std::less<>
     return true;
 }
 
-std::string ErrnoText(int err) {
-    return std::strerror(err);
-}
-
 class FileStore : public MapStore {
 public:
     FileStore(std::string path, FileStoreOptions options) : path_(std::move(path)), options_(options) {
@@ -352,47 +346,17 @@ private:
     // Leaves the store empty, and marks it unreadable when the file exists but cannot be read, so
     // that it is never written over.
     void Load() {
-        // Non-blocking, so that a FIFO in the file's place cannot stall the start.
-        const int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-        if (fd < 0) {
+        // The shared reader refuses a FIFO, a device or an overlong file without waiting on it.
+        FileRead file = ReadWholeFile(path_, options_.maxFileBytes);
+        if (!file) {
             // No file, or a folder on the way is missing: nothing stored yet.
-            if (errno != ENOENT && errno != ENOTDIR) Unreadable(ErrnoText(errno));
+            if (!file.missing) Unreadable(file.why);
             return;
         }
-        std::string text;
-        std::string why = ReadBounded(fd, text);
-        ::close(fd);
-        if (!why.empty()) {
-            Unreadable(why);
-            return;
-        }
-        if (!Deserialize(text, entries_, why)) {
+        std::string why;
+        if (!Deserialize(*file.text, entries_, why)) {
             entries_.clear();
             Log::Error("Key-value store: " + path_ + " is damaged (" + why + "); starting empty");
-        }
-    }
-
-    // The whole file into `text`, or why it cannot be had.
-    std::string ReadBounded(int fd, std::string& text) const {
-        struct stat st {};
-        if (::fstat(fd, &st) != 0) return ErrnoText(errno);
-        if (!S_ISREG(st.st_mode)) return "it is not a regular file";
-        if (static_cast<uint64_t>(st.st_size) > options_.maxFileBytes)
-            return "it is longer than " + std::to_string(options_.maxFileBytes) + " bytes";
-        text.reserve(static_cast<size_t>(st.st_size));
-        char buf[1 << 14];
-        for (;;) {
-            const ssize_t n = ::read(fd, buf, sizeof buf);
-            if (n > 0) {
-                // It may grow while being read.
-                if (text.size() + static_cast<size_t>(n) > options_.maxFileBytes)
-                    return "it is longer than " + std::to_string(options_.maxFileBytes) + " bytes";
-                text.append(buf, static_cast<size_t>(n));
-            } else if (n == 0) {
-                return {};
-            } else if (errno != EINTR) {
-                return ErrnoText(errno);
-            }
         }
     }
 
@@ -404,23 +368,7 @@ private:
     }
 
     // Temporary files of this store (see WriteFile) that a killed write left behind.
-    void RemoveStaleTemps() const {
-        namespace fs = std::filesystem;
-        const fs::path target(path_);
-        const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
-        const std::string prefix = target.filename().string() + std::string(kTempInfix);
-        std::error_code ec;
-        for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-            const std::string name = it->path().filename().string();
-            if (name.size() != prefix.size() + kTempRandomChars ||
-                name.compare(0, prefix.size(), prefix) != 0)
-                continue;
-            std::error_code typeError;
-            if (!it->is_regular_file(typeError)) continue;
-            std::error_code removeError;
-            fs::remove(it->path(), removeError);
-        }
-    }
+    void RemoveStaleTemps() const { RemoveStaleTempFiles(path_); }
 
     // Temp file beside the target, fsync, rename over it, fsync the folder: a crash at any point
     // leaves either the old file or the new one, never a mix.
@@ -428,12 +376,8 @@ private:
         namespace fs = std::filesystem;
         const fs::path target(path_);
         const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
-        std::error_code ec;
-        fs::create_directories(folder, ec);
-        if (ec) {
-            why = "cannot create folder " + folder.string() + ": " + ec.message();
-            return false;
-        }
+        // Private, as the XDG rules ask of the user's data folder.
+        if (!CreatePrivateFolders(folder.string(), why)) return false;
         std::string write;
         if (!WriteFileAtomically(path_, Serialize(entries_), write)) {
             why = write;
@@ -441,9 +385,6 @@ private:
         }
         return true;
     }
-
-    static constexpr std::string_view kTempInfix = ".tmp";
-    static constexpr size_t kTempRandomChars = 6; // mkstemp's XXXXXX
 
     std::string path_;
     FileStoreOptions options_;

@@ -1,6 +1,7 @@
 #include <cstdio>
 #include <set>
 #include <string>
+#include <sys/stat.h>
 #include <tuple>
 #include <vector>
 
@@ -181,4 +182,12 @@ TEST(ShippedLevels, MissingOrBrokenFilesAreLoggedNotFatal) {
     }
     EXPECT_FALSE(ReadPageFile(path, "LevelUp").has_value()); // cut short: not JSON
     EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "is not JSON"));
+    // What is no regular file is refused at once (a FIFO used to block the read).
+    const std::string fifo = dir + "/fifo-page.json";
+    std::remove(fifo.c_str());
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_FALSE(ReadPageFile(fifo, "LevelUp").has_value());
+    EXPECT_TRUE(
+        log.Contains(engine::LogLevel::Error, "Content: cannot read " + fifo + ": it is not a regular file"));
+    std::remove(fifo.c_str());
 }

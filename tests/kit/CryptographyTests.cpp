@@ -53,6 +53,36 @@ TEST_F(CryptographyTest, MatchesTheOpensslCommandLine) {
     EXPECT_TRUE(log.entries.empty());
 }
 
+// Deciphered bytes that are no UTF-8 come back as a UTF-8 decoder reads them: one U+FFFD for each
+// maximal part of an ill-formed sequence. Cipher texts made as above, e.g.
+//   printf 'a\x80b' | openssl enc -des-ede-cbc -K $K -iv ${K:0:16} -base64 -A
+TEST_F(CryptographyTest, DecipheredBytesAreDecodedAsUtf8) {
+    const Cryptography c;
+    const struct {
+        const char* cipher;
+        const char* plain; // the bytes enciphered
+        std::string text;  // what DecryptString gives
+    } rows[] = {
+        {"U8Xt9NtLBN8=", "a\\x80b (a lone continuation byte)", "a\uFFFDb"},
+        {"opVc9JhQF/g=", "a\\xc3 (a sequence cut at the end)", "a\uFFFD"},
+        {"HZ2TcX/WzlA=", "a\\xe2\\x82 (a three-byte sequence cut after two)", "a\uFFFD"},
+        {"UTdnF2wxd8k=", "\\xf0\\x9f\\x98 (a four-byte sequence cut after three)", "\uFFFD"},
+        {"atsVadlI09Y=", "\\xc0\\xaf (an overlong '/')", "\uFFFD\uFFFD"},
+        {"odLl7AGNYws=", "\\xe0\\x80\\xaf (an overlong '/' in three bytes)", "\uFFFD\uFFFD\uFFFD"},
+        {"FDHdGJliq5s=", "\\xed\\xa0\\x80 (the surrogate U+D800)", "\uFFFD\uFFFD\uFFFD"},
+        {"2/1kE4/x/V8=", "\\xf4\\x90\\x80\\x80 (U+110000)", "\uFFFD\uFFFD\uFFFD\uFFFD"},
+        {"jyeXaZu3luQ=", "\\xff\\xfeok (bytes that never start a sequence)", "\uFFFD\uFFFDok"},
+        {"/KIegqMFAJQ=", "\\xe2\\x82\\xac\\xf0\\x9f\\x98\\x80 (valid: kept)", "\u20AC\U0001F600"},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(c.DecryptString(row.cipher), row.text) << row.plain;
+    // About one wrong key in 256 passes the padding check. Under "wrong-236" the text above
+    // deciphers to 38 e5 66 a8 1c 8f 65 f1 38 9f 85 ac a8 8a 76 (openssl enc -d with its key).
+    EXPECT_EQ(Cryptography("wrong-236").DecryptString("LPIcQSVlDng5HAP01X9lPA=="),
+              "8\uFFFDf\uFFFD\x1c\uFFFDe\uFFFD8\uFFFD\uFFFD\uFFFD\uFFFD\uFFFDv");
+    EXPECT_TRUE(log.entries.empty());
+}
+
 TEST_F(CryptographyTest, CipherTextLengthsFollowTheBlockSize) {
     // Plain length of the XML document n -> 8 * (n / 8 + 1) cipher bytes -> 4 * ceil(bytes / 3) characters.
     const Cryptography c("k");

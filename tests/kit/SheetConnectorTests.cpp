@@ -2,6 +2,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -271,6 +272,16 @@ TEST_F(SheetConnectorTest, SettingsComeFromTheUserConfigAndTheEnvironment) {
     EXPECT_EQ(plain->serviceAddress.rfind("https://", 0), 0u);
     EXPECT_TRUE(plain->link.empty());
     EXPECT_TRUE(log.Contains(LogLevel::Warning, "is not a JSON object; it is ignored"));
+
+    // A FIFO in the user config's place used to block the load for ever: it is passed over.
+    const auto userFile = sheet.config.path() / "kelo" / "sheets.json";
+    std::filesystem::remove(userFile);
+    ASSERT_EQ(::mkfifo(userFile.c_str(), 0600), 0);
+    log.Clear();
+    auto fifo = SheetConnect::LoadSettingsAsset();
+    ASSERT_NE(fifo, nullptr);
+    EXPECT_TRUE(fifo->link.empty());
+    EXPECT_TRUE(log.Contains(LogLevel::Warning, "cannot be read (it is not a regular file); it is ignored"));
 }
 
 TEST(SheetSettingsShipped, TheShippedAssetHoldsNoSecret) {

@@ -13,6 +13,8 @@
 #include "Scripts/GameSystems/BucketSystem/BucketController.h"
 #include "Scripts/GameSystems/BucketSystem/BucketLine.h"
 #include "Scripts/GameSystems/BucketSystem/BucketObject.h"
+#include "Scripts/GameSystems/ConnectorSystem/ConnectorBuyer.h"
+#include "Scripts/GameSystems/ConnectorSystem/ConnectorController.h"
 #include "Scripts/General/EventSystem/KSignalBus.h"
 #include "Scripts/General/Save/SaveController.h"
 #include "Scripts/Managers/CameraManager.h"
@@ -31,6 +33,7 @@
 #include "_Scripts/Tutorial/MaskControl.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
+#include "engine/input/Input.h"
 #include "engine/render/Camera.h"
 #include "engine/services/Analytics.h"
 
@@ -253,6 +256,38 @@ TEST_F(GameSceneFlowTest, RestartWaitsForRestThenRebuildsStageZero) {
     level->Restart().Forget();
     Frames(3);
     EXPECT_FALSE(LevelManager::IsPlaying());
+}
+
+// The script's tap-buyer taps the buyer of the stage being played. It used to take the first buyer
+// of the scene, stage 0's, whose table stands off the screen in later stages (the ray still found
+// it), so stage 1's slot was bought while stage 1's buyer stayed shown.
+TEST_F(GameSceneFlowTest, TapBuyerBuysOnTheTableOfTheStageBeingPlayed) {
+    Load({Stage(2), Stage(2)});
+    WinStage();
+    ASSERT_EQ(level->CurrentStage(), 1);
+    Frames(60); // the rig stands at table 1
+    const auto buyerOf = [](int stage) {
+        return StageManager::Instance()
+            ->stageDatas[static_cast<size_t>(stage)]
+            .connectorController->GetComponentInChildren<ConnectorBuyer>(true);
+    };
+    ASSERT_TRUE(buyerOf(1)->gameObject().activeInHierarchy());
+    const auto at = scenes::BuyerScreenPoint();
+    ASSERT_TRUE(at.has_value());
+    EXPECT_GE(at->x, 0);
+    EXPECT_LT(at->x, engine::Input::screenWidth());
+    EXPECT_GE(at->y, 0);
+    EXPECT_LT(at->y, engine::Input::screenHeight());
+
+    SaveController::SetMoney(60);
+    std::string script = "at " + std::to_string(rt.time().unscaledTime + 0.05) + " tap-buyer\n";
+    scenes::PlayGameCommands(scenes::TakeGameCommands(script));
+    Frames(10);
+    EXPECT_TRUE(level->IsLastConnectorBought());
+    EXPECT_EQ(SaveController::Money(), 10);
+    EXPECT_FALSE(buyerOf(1)->gameObject().activeInHierarchy()) << "the buyer on the table in view is bought";
+    EXPECT_FALSE(scenes::BuyerScreenPoint().has_value()) << "nothing for sale on this table now";
+    EXPECT_FALSE(log.Contains(engine::LogLevel::Warning, "tap-buyer"));
 }
 
 // A restart that rebuilds stage 0 while the rig still moves to the next table leaves the rig on the

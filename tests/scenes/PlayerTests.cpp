@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -86,7 +89,8 @@ TEST(PlayerOptions, GoodCommandLines) {
          }},
         {{"--size", "1x1"}, [](const PlayerOptions& o) { EXPECT_EQ(o.width * o.height, 1); }},
         {{"--fixed-dt", "0.0001"}, [](const PlayerOptions& o) { EXPECT_DOUBLE_EQ(o.fixedDt, 0.0001); }},
-        {{"--fixed-dt", "60"}, [](const PlayerOptions& o) { EXPECT_DOUBLE_EQ(o.fixedDt, 60.0); }},
+        // Up to the longest frame time the real clock steps.
+        {{"--fixed-dt", "0.3333"}, [](const PlayerOptions& o) { EXPECT_DOUBLE_EQ(o.fixedDt, 0.3333); }},
         {{"--data-dir", "/tmp/d", "--script", "s.txt", "--screenshot", "shot.png", "--events", "ev.jsonl",
           "--log", "run.log", "--assets", "/a"},
          [](const PlayerOptions& o) {
@@ -150,6 +154,10 @@ TEST(PlayerOptions, BadCommandLinesAreRefusedWithAReason) {
         {{"--fixed-dt", "1e300"}, "--fixed-dt wants"},
         {{"--fixed-dt", "0.00009"}, "--fixed-dt wants"},
         {{"--fixed-dt", "60.5"}, "--fixed-dt wants"},
+        // Longer than any frame of the real clock (level 1's set-up would fall due before its stage).
+        {{"--fixed-dt", "0.34"}, "--fixed-dt wants a number of seconds from 0.0001 to 0.3333 (the longest"},
+        {{"--fixed-dt", "1"}, "--fixed-dt wants"},
+        {{"--fixed-dt", "60"}, "--fixed-dt wants"},
         {{"--size", "540"}, "--size wants"},
         {{"--size", "0x960"}, "--size wants"},
         {{"--size", "540x"}, "--size wants"},
@@ -183,9 +191,12 @@ TEST(PlayerOptions, BadCommandLinesAreRefusedWithAReason) {
 TEST(PlayerMain, ExitCodes) {
     TempDir dir("main");
     const std::string data = dir.path().string();
+    ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+    std::ofstream(dir / "noisy.txt") << "this line is no event\n";
     const struct {
         std::vector<std::string> args;
         int code;
+        const char* line = nullptr; // an error line the run logs
     } rows[] = {
         {{"--headless", "--frames", "3", "--data-dir", data}, 0},
         {{"--headless", "--frames", "0", "--data-dir", data}, 0},
@@ -194,8 +205,35 @@ TEST(PlayerMain, ExitCodes) {
         {{"--bogus"}, 2},
         {{"--headless", "--frames", "3", "--data-dir", data, "--script", dir / "missing.txt"}, 1},
         // A folder is no script (it used to read as an empty one).
-        {{"--headless", "--frames", "3", "--data-dir", data, "--script", data}, 1},
+        {{"--headless", "--frames", "3", "--data-dir", data, "--script", data},
+         1,
+         "Cannot read the pointer script"},
+        // Neither may hang nor read without end.
+        {{"--headless", "--frames", "3", "--data-dir", data, "--script", "/dev/zero"},
+         1,
+         "Cannot read the pointer script /dev/zero: it is not a regular file"},
+        {{"--headless", "--frames", "3", "--data-dir", data, "--script", dir / "fifo"},
+         1,
+         "Cannot read the pointer script"},
         {{"--headless", "--frames", "3", "--fixed-dt", "1e-300"}, 2},
+        {{"--headless", "--frames", "3", "--fixed-dt", "0.5"}, 2},
+        // Output files that cannot be written whole.
+        {{"--headless", "--frames", "3", "--data-dir", data, "--scene", "90", "--state", "/dev/full"},
+         1,
+         "Cannot write the game state to /dev/full"},
+        {{"--headless", "--frames", "3", "--data-dir", data, "--state", dir / "no/such/folder/state.json"},
+         1,
+         "Cannot write the game state"},
+        {{"--headless", "--frames", "3", "--data-dir", data, "--screenshot", "/dev/full"},
+         1,
+         "cannot write the screenshot"},
+        {{"--headless", "--frames", "3", "--data-dir", data, "--script", dir / "noisy.txt", "--log",
+          "/dev/full"},
+         1,
+         "Player: the log file /dev/full is not written whole"},
+        {{"--headless", "--frames", "3", "--data-dir", data, "--events", "/dev/full"},
+         1,
+         "Player: the events file /dev/full is not written whole"},
     };
     CaptureLog log;
     for (const auto& row : rows) {
@@ -214,6 +252,10 @@ TEST(PlayerMain, ExitCodes) {
         if (row.code == 2) {
             EXPECT_NE(out.find("usage: kelo-game"), std::string::npos) << out;
         }
+        if (row.line) {
+            EXPECT_TRUE(log.Contains(LogLevel::Error, row.line)) << row.line;
+        }
+        log.Clear();
     }
 }
 
@@ -326,6 +368,38 @@ TEST_F(PlayerRun, ScriptFixedStepStoreLogEventsAndAssetsAreWiredIn) {
     const std::string events = Slurp(dir / "events.jsonl");
     EXPECT_NE(events.find("\"ping\""), std::string::npos) << events;
     EXPECT_NE(events.find("\"frame\":10"), std::string::npos) << events;
+}
+
+// A disk that takes only part of the state file or the picture: the run says so (exit 1, one line
+// each) and the files of the last run stay whole. The state used to be cut to what fitted, and
+// the old file emptied before the new one was complete.
+TEST_F(PlayerRun, StateAndScreenshotAreWrittenWholeOrNotAtAll) {
+    log.ExpectError("Cannot write the game state");
+    log.ExpectError("cannot write the screenshot");
+    PlayerOptions o = Headless(3);
+    o.state = dir / "state.json";
+    o.screenshot = dir / "shot.png";
+    std::ofstream(o.state) << "the last run's state";
+    std::ofstream(o.screenshot) << "the last run's picture";
+    rlimit old{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = old;
+    small.rlim_cur = 16;
+    int code = -1;
+    {
+        player::Player p(o, ProbeScenes);
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+        code = p.Run();
+        ::setrlimit(RLIMIT_FSIZE, &old);
+    }
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_EQ(code, 1);
+    EXPECT_EQ(Slurp(o.state), "the last run's state");
+    EXPECT_EQ(Slurp(o.screenshot), "the last run's picture");
+    EXPECT_EQ(log.Count(LogLevel::Error), 2);
+    for (const auto& e : fs::directory_iterator(dir.path()))
+        EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
 }
 
 TEST_F(PlayerRun, AStopRequestedByTheGameEndsTheRun) {

@@ -5,6 +5,7 @@
 
 #include "engine/core/AssetPath.h"
 #include "engine/core/Culture.h"
+#include "engine/core/Files.h"
 #include "engine/core/Log.h"
 #include "engine/core/Text.h"
 #include "engine/json/Json.h"
@@ -12,13 +13,13 @@
 namespace {
 
 std::optional<engine::JsonNode> ReadJson(const std::string& path) {
-    const auto text = engine::text::ReadFile(path);
-    if (!text) {
-        engine::Log::Error("Content: cannot read " + path);
+    const engine::FileRead file = engine::ReadWholeFile(path);
+    if (!file) {
+        engine::Log::Error("Content: cannot read " + path + ": " + file.why);
         return std::nullopt;
     }
     std::string error;
-    engine::JsonNode root = engine::JsonNode::Parse(*text, &error);
+    engine::JsonNode root = engine::JsonNode::Parse(*file.text, &error);
     if (!root.Exists()) {
         engine::Log::Error("Content: " + path + " is not JSON: " + error);
         return std::nullopt;

@@ -8,11 +8,11 @@
 #include "Assets/SheetConnector/SheetConnectionSystem/SheetConnectorManager.h"
 #include "engine/core/AssetPath.h"
 #include "engine/core/Culture.h"
+#include "engine/core/Files.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Text.h"
 #include "engine/json/Json.h"
-#include "engine/store/Files.h"
 #include "engine/web/Web.h"
 
 namespace {
@@ -59,9 +59,15 @@ void ReadCommon(const engine::JsonNode& root, SheetConnectorData& settings) {
 void ApplyUserConfig(SheetConnectorData& settings) {
     const std::string path = UserConfigPath();
     if (path.empty()) return;
-    const auto text = engine::text::ReadFile(path);
-    if (!text) return;
-    const engine::JsonNode root = engine::JsonNode::Parse(*text);
+    const engine::FileRead file = engine::ReadWholeFile(path);
+    if (!file) {
+        // No user file is the usual case; one that is there but cannot be read is worth a word.
+        if (!file.missing)
+            engine::Log::Warning("KELO: Sheet Load : The user sheet config " + path + " cannot be read (" +
+                                 file.why + "); it is ignored");
+        return;
+    }
+    const engine::JsonNode root = engine::JsonNode::Parse(*file.text);
     if (!root.IsObject()) {
         engine::Log::Warning("KELO: Sheet Load : The user sheet config " + path +
                              " is not a JSON object; it is ignored");
@@ -152,11 +158,11 @@ void SheetFetchDone::Run() {
 
 std::shared_ptr<SheetConnectorData> SheetConnect::LoadSettingsAsset() {
     const std::string path = engine::AssetPath(std::string(settingsAssetPath) + ".json");
-    const auto text = engine::text::ReadFile(path);
-    const engine::JsonNode root = text ? engine::JsonNode::Parse(*text) : engine::JsonNode();
+    const engine::FileRead file = engine::ReadWholeFile(path);
+    const engine::JsonNode root = file ? engine::JsonNode::Parse(*file.text) : engine::JsonNode();
     if (!root.IsObject()) {
         engine::Log::Error("KELO: Sheet Load : The settings asset \"" + std::string(settingsAssetPath) +
-                           "\" is missing or broken");
+                           "\" is missing or broken" + (file ? std::string() : " (" + file.why + ")"));
         return nullptr;
     }
     auto settings = std::make_shared<SheetConnectorData>();

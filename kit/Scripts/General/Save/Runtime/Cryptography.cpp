@@ -1,11 +1,11 @@
 #include "Scripts/General/Save/Runtime/Cryptography.h"
 
 #include <cstdlib>
-#include <fstream>
 #include <memory>
 #include <openssl/evp.h>
 
-#include "engine/store/Files.h"
+#include "engine/core/Files.h"
+#include "engine/core/Text.h"
 
 const std::string Cryptography::kNoKey;
 
@@ -51,9 +51,16 @@ bool IsBase64(std::string_view s) {
 std::string ReadKeyFile() {
     const std::string path = engine::UserConfigPath(Cryptography::kKeyFile);
     if (path.empty()) return {};
-    std::ifstream in(path);
-    std::string line;
-    if (!in || !std::getline(in, line)) return {};
+    // A key is one short line; anything much longer is not a key file.
+    constexpr size_t kMaxKeyFileBytes = 64 << 10;
+    const engine::FileRead file = engine::ReadWholeFile(path, kMaxKeyFileBytes);
+    if (!file) {
+        if (!file.missing)
+            engine::Log::Error("Cryptography: the key file " + path + " cannot be read (" + file.why +
+                               "); it is not used");
+        return {};
+    }
+    std::string line = file.text->substr(0, file.text->find('\n'));
     if (!line.empty() && line.back() == '\r') line.pop_back();
     return line;
 }
@@ -98,7 +105,9 @@ std::string Cryptography::DecryptString(const std::string& toDecrypt) const {
     bytes.resize(size);
     if (!key_) return {};
     const std::vector<unsigned char> plain = Decrypt(bytes, *key_);
-    return std::string(plain.begin(), plain.end());
+    // A wrong key now and then passes the padding check and leaves bytes that are no UTF-8.
+    return engine::text::ValidUtf8(
+        std::string_view(reinterpret_cast<const char*>(plain.data()), plain.size()));
 }
 
 std::vector<unsigned char> Cryptography::Encrypt(const std::vector<unsigned char>& input,

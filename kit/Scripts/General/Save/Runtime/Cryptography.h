@@ -83,8 +83,9 @@ public:
             return T{};
         }
     }
-    // The plain text; the empty text when deciphering fails (wrong key, damaged data). Throws
-    // FormatError when the text is not standard Base64.
+    // The plain text, decoded as UTF-8 (each invalid sequence becomes U+FFFD); the empty text when
+    // deciphering fails (wrong key, damaged data). Throws FormatError when the text is not
+    // standard Base64.
     std::string DecryptString(const std::string& toDecrypt) const;
 
 private:

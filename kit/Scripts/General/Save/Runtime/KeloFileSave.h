@@ -2,30 +2,31 @@
 // Writes a value to a file at a caller's path and reads it back, in one of three formats:
 //   Binary: the kit's own typed binary form (KeloBinary.h),
 //   Xml:    the XML document of the value (KeloSaveXml.h), UTF-8 without a byte-order mark,
-//   Json:   one line of compact JSON through the type's nlohmann mapping (to_json / from_json,
-//           e.g. NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE); a type without one does not compile.
+//   Json:   one line of compact JSON through the type's field mapping (KELO_JSON_FIELDS,
+//           KeloJson.h), numbers checked against their fields; a type without one does not compile.
 // Since the format is chosen at run time, a saved type needs all three forms.
 //
 // A write never empties the old file first: the value is serialized into memory, written to a
 // temporary file beside the target, flushed and renamed over it, so a failed or interrupted write
-// leaves the old file as it was. Failures are logged as engine errors and survived.
+// leaves the old file as it was; temporary files a killed write left are removed by the next write
+// or read of that file. Reads take regular files only, up to a bound (a FIFO or a device in the
+// file's place is refused, not waited on). Failures are logged as engine errors and survived.
 #include <filesystem>
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <type_traits>
 
 #include "Scripts/General/Save/Runtime/KeloBinary.h"
+#include "Scripts/General/Save/Runtime/KeloJson.h"
 #include "Scripts/General/Save/Runtime/KeloSave.h"
+#include "engine/core/Files.h"
 #include "engine/core/Log.h"
-#include "engine/core/Text.h"
-#include "engine/store/Files.h"
 
 enum class FileFormat { Binary = 0, Xml = 1, Json = 2 };
 
 template <class T>
-concept KeloJsonMapped = requires(const T& value, const nlohmann::json& node) {
-    nlohmann::json(value);
+concept KeloJsonMapped = requires(const T& value, const KeloJson& node) {
+    KeloJson(value);
     node.template get<T>();
 };
 
@@ -40,6 +41,8 @@ public:
                                : fileFormat == FileFormat::Xml  ? &KeloFileSave::WriteXml<T>
                                                                 : &KeloFileSave::WriteJson<T>;
         try {
+            // First, so that leftovers do not take the room the new copy needs.
+            engine::RemoveStaleTempFiles(filePath);
             std::string why;
             if (!engine::WriteFileAtomically(filePath, (this->*action)(toSave), why))
                 throw std::runtime_error(why);
@@ -54,8 +57,12 @@ public:
         Check<T>();
         std::error_code ec;
         if (!std::filesystem::exists(filePath, ec)) return defaultValue;
+        engine::RemoveStaleTempFiles(filePath);
         return ReadFile<T>(filePath);
     }
+
+    // A save nests far less deep; a deeper text is refused before it costs memory.
+    static constexpr int kMaxJsonDepth = 64;
 
 private:
     template <class T> using SaveAction = std::string (KeloFileSave::*)(const T&);
@@ -64,7 +71,7 @@ private:
     template <class T> static void Check() {
         static_assert(KeloBinaryValue<T>, "KeloFileSave: the type needs a KeloBinary specialisation");
         static_assert(KeloJsonMapped<T>,
-                      "KeloFileSave: the type needs a JSON field mapping (to_json / from_json)");
+                      "KeloFileSave: the type needs a JSON field mapping (KELO_JSON_FIELDS)");
     }
 
     template <class T> std::string WriteBinary(const T& value) {
@@ -73,16 +80,16 @@ private:
         return w.bytes();
     }
     template <class T> std::string WriteXml(const T& value) { return KeloSave::ValueToXml(value); }
-    template <class T> std::string WriteJson(const T& value) { return nlohmann::json(value).dump(); }
+    template <class T> std::string WriteJson(const T& value) { return KeloJson(value).dump(); }
 
     template <class T> T ReadFile(const std::string& filePath) {
         LoadAction<T> action = fileFormat == FileFormat::Binary ? &KeloFileSave::ReadBinary<T>
                                : fileFormat == FileFormat::Xml  ? &KeloFileSave::ReadXml<T>
                                                                 : &KeloFileSave::ReadJson<T>;
         try {
-            const std::optional<std::string> text = engine::text::ReadFile(filePath);
-            if (!text) throw std::runtime_error("cannot read " + filePath);
-            return (this->*action)(*text);
+            const engine::FileRead file = engine::ReadWholeFile(filePath);
+            if (!file) throw std::runtime_error("cannot read " + filePath + ": " + file.why);
+            return (this->*action)(*file.text);
         } catch (const std::exception& e) {
             engine::Log::Error(std::string(KeloSave::kLoadErrorText) + e.what());
             return T{};
@@ -106,6 +113,15 @@ private:
         return pugi::encoding_utf8;
     }
     template <class T> T ReadJson(const std::string& text) {
-        return nlohmann::json::parse(text).template get<T>();
+        const auto limitDepth = [](int depth, KeloJson::parse_event_t event, KeloJson&) {
+            // `depth` counts the containers around this one.
+            if ((event == KeloJson::parse_event_t::object_start ||
+                 event == KeloJson::parse_event_t::array_start) &&
+                depth >= kMaxJsonDepth)
+                throw KeloJsonError("the JSON nests deeper than " + std::to_string(kMaxJsonDepth) +
+                                    " levels");
+            return true;
+        };
+        return KeloJson::parse(text, limitDepth).template get<T>();
     }
 };
