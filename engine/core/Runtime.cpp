@@ -178,6 +178,10 @@ void Runtime::AddProcessSystem(Phase phase, FrameSystem* system, int order) {
     InsertSystem(ProcessSystems(), {phase, order, system});
 }
 
+void Runtime::RemoveProcessSystem(FrameSystem* system) {
+    std::erase_if(ProcessSystems(), [&](const SystemEntry& e) { return e.system == system; });
+}
+
 void Runtime::AddObjectHooks(ObjectHooks* hooks) {
     objectHooks_.push_back(hooks);
 }

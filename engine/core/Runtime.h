@@ -194,9 +194,9 @@ public:
     RoutineScheduler& routines();
     void AddSystem(Phase phase, FrameSystem* system, int order = SystemOrder::Default);
     void RemoveSystem(FrameSystem* system);
-    // Runs in the phase of every runtime, for a service whose state is process-wide; kept for the
-    // whole process.
+    // Runs in the phase of every runtime, for a service whose state is process-wide.
     static void AddProcessSystem(Phase phase, FrameSystem* system, int order = SystemOrder::Default);
+    static void RemoveProcessSystem(FrameSystem* system);
     // For a service whose state lives as long as this runtime (its per-runtime State).
     void AddObjectHooks(ObjectHooks* hooks);
 
