@@ -154,13 +154,20 @@ void Runtime::Tick(Phase phase) {
             k++;
         const bool own = i < systems_.size(), process = k < shared.size();
         if (!own && !process) return;
-        FrameSystem* system;
-        if (own && (!process || systems_[i].order <= shared[k].order))
-            system = systems_[i++].system;
-        else
-            system = shared[k++].system;
+        const bool takeOwn = own && (!process || systems_[i].order <= shared[k].order);
+        FrameSystem* system = takeOwn ? systems_[i++].system : shared[k++].system;
         GuardedCall(
             "frame system", [&] { system->Tick(phase); }, PhaseName(phase));
+        // A system added during the tick (a service made on first use) may have moved this one; go on
+        // after where it is now, so that none runs twice.
+        const std::vector<SystemEntry>& list = takeOwn ? systems_ : shared;
+        size_t& at = takeOwn ? i : k;
+        if (at > list.size() || list[at - 1].system != system)
+            for (size_t n = 0; n < list.size(); n++)
+                if (list[n].system == system && list[n].phase == phase) {
+                    at = n + 1;
+                    break;
+                }
     }
 }
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Runtime.h"
@@ -141,4 +142,33 @@ TEST_F(FrameLoopHooksTest, RoutinesStopWithTheirObjectAndTheirComponent) {
     Frames(1);
     EXPECT_EQ(runtime().routines().running(), 0u);
     EXPECT_EQ(std::count(seen.begin(), seen.end(), "routine"), steps);
+}
+
+TEST_F(FrameLoopHooksTest, ASystemMadeDuringItsPhaseMovesNoOtherIntoASecondTick) {
+    // As a service made on first use does: the input feed comes into being while the event system
+    // asks for the pointer, and sorts before it.
+    std::vector<std::string> seen;
+    Recording made(&seen, "made");
+    struct Maker : FrameSystem {
+        std::vector<std::string>* out;
+        Recording* make;
+        bool done = false;
+        void Tick(Phase) override {
+            out->push_back("maker");
+            if (!std::exchange(done, true)) Runtime::Current().AddSystem(Phase::Input, make, -20);
+        }
+    } maker;
+    maker.out = &seen;
+    maker.make = &made;
+    Recording after(&seen, "after");
+    runtime().AddSystem(Phase::Input, &maker, 0);
+    runtime().AddSystem(Phase::Input, &after, 10);
+    Frames(1);
+    EXPECT_EQ(seen, (std::vector<std::string>{"maker", "after"}));
+    seen.clear();
+    Frames(1);
+    EXPECT_EQ(seen, (std::vector<std::string>{"made", "maker", "after"}));
+    runtime().RemoveSystem(&maker);
+    runtime().RemoveSystem(&made);
+    runtime().RemoveSystem(&after);
 }
