@@ -2,7 +2,7 @@
 // children of one container that stays (a board cleared piece by piece). Each object carries a
 // listed component (a per-type registry, like renderers and colliders) and a stepped one. Prints
 // the destroying frame's time as min / median / max over the rounds, and the growth exponent per
-// tenfold (1 is linear, 2 quadratic) from the medians.
+// tenfold (1 is linear, 2 quadratic) from the medians and from the minima.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -60,10 +60,7 @@ struct Figures {
     double min, median, max;
 };
 
-Figures Measure(int n, bool underContainer, int rounds) {
-    std::vector<double> t;
-    for (int r = 0; r < rounds; r++)
-        t.push_back(DestroyFrame(n, underContainer));
+Figures Summary(std::vector<double> t) {
     std::sort(t.begin(), t.end());
     return {t.front(), t[t.size() / 2], t.back()};
 }
@@ -73,17 +70,26 @@ Figures Measure(int n, bool underContainer, int rounds) {
 int main() {
     engine::Log::SetTerminalEnabled(false);
     const int sizes[] = {100, 1000, 10000};
+    const int rounds = 21;
     for (bool underContainer : {false, true}) {
         std::printf("%s\n", underContainer ? "children of one container" : "top-level objects");
-        double previous = 0;
-        for (int n : sizes) {
-            const Figures f = Measure(n, underContainer, n >= 10000 ? 9 : 21);
+        // Rounds go over every size in turn, so a change in the machine's load falls on all of them.
+        std::vector<double> times[std::size(sizes)];
+        for (int r = 0; r < rounds; r++)
+            for (size_t i = 0; i < std::size(sizes); i++)
+                times[i].push_back(DestroyFrame(sizes[i], underContainer));
+        Figures previous{};
+        for (size_t i = 0; i < std::size(sizes); i++) {
+            const int n = sizes[i];
+            const Figures f = Summary(times[i]);
             std::printf("  N=%6d  destroying frame %10.1f / %10.1f / %10.1f us (min / median / max)"
                         "  %6.1f ns per object",
                         n, f.min, f.median, f.max, 1000.0 * f.median / n);
-            if (previous > 0) std::printf("  exponent per tenfold %.2f", std::log10(f.median / previous));
+            if (previous.median > 0)
+                std::printf("  exponent per tenfold %.2f (of the minima %.2f)",
+                            std::log10(f.median / previous.median), std::log10(f.min / previous.min));
             std::printf("\n");
-            previous = f.median;
+            previous = f;
         }
     }
     return 0;
