@@ -70,7 +70,7 @@ Figures Summary(std::vector<double> t) {
 int main() {
     engine::Log::SetTerminalEnabled(false);
     const int sizes[] = {100, 1000, 10000};
-    const int rounds = 21;
+    const int rounds = 41;
     for (bool underContainer : {false, true}) {
         std::printf("%s\n", underContainer ? "children of one container" : "top-level objects");
         // Rounds go over every size in turn, so a change in the machine's load falls on all of them.
