@@ -5,8 +5,8 @@
 #include <cstring>
 #include <unistd.h>
 
+#include "engine/core/Cancel.h"
 #include "engine/core/Errors.h"
-#include "engine/tasks/Cancellation.h"
 
 namespace engine {
 namespace {

@@ -6,11 +6,6 @@
 
 #include "engine/core/Errors.h"
 #include "engine/core/Log.h"
-#include "engine/input/Input.h"
-#include "engine/store/Prefs.h"
-#include "engine/tasks/Routine.h"
-#include "engine/tasks/Task.h"
-#include "engine/web/Web.h"
 
 namespace engine {
 
@@ -26,6 +21,10 @@ const char* PhaseName(Phase phase) {
     switch (phase) {
     case Phase::Input:
         return "Input";
+    case Phase::Tasks:
+        return "Tasks";
+    case Phase::Routines:
+        return "Routines";
     case Phase::Tweens:
         return "Tweens";
     case Phase::Layouts:
@@ -46,20 +45,18 @@ struct InFrame {
 };
 } // namespace
 
-Runtime::Runtime(RuntimeOptions options)
-    : options_(std::move(options)), random_(options_.seed), tasks_(std::make_unique<TaskScheduler>()),
-      routines_(std::make_unique<RoutineScheduler>()) {
+Runtime::Runtime(RuntimeOptions options) : options_(std::move(options)), random_(options_.seed) {
     store_ = options_.store ? std::move(options_.store) : MakeMemoryStore();
     previous_ = current_;
     current_ = this;
-    Prefs::Bind(store_.get());
+    BindActiveStore(store_.get());
     realStart_ = lastReal_ = std::chrono::steady_clock::now();
 }
 
 Runtime::~Runtime() {
     FlushStore();
-    tasks_->Clear();
-    routines_->Clear();
+    for (size_t i = 0; i < objectHooks_.size(); i++)
+        objectHooks_[i]->BeforeTeardown();
     // No notices at teardown: objects just go (a quit is Quit()).
     while (!objects_.empty()) {
         std::vector<std::unique_ptr<SceneObject>> doomed;
@@ -67,11 +64,12 @@ Runtime::~Runtime() {
         components_.clear();
         doomed.clear();
     }
-    tasks_->frames().DestroyAll();
+    for (size_t i = 0; i < objectHooks_.size(); i++)
+        objectHooks_[i]->AfterObjectsGone();
     for (auto it = states_.rbegin(); it != states_.rend(); ++it)
         it->reset();
     states_.clear();
-    Prefs::Bind(previous_ ? &previous_->store() : nullptr);
+    BindActiveStore(previous_ ? &previous_->store() : nullptr);
     current_ = previous_;
 }
 
@@ -117,13 +115,11 @@ void Runtime::Step(double delta) {
 
 void Runtime::StepInFrame(double delta) {
     AdvanceClocks(delta);
-    GuardedCall("input", [] { Input::BeginFrame(); });
-    GuardedCall("web", [] { Web::PollActive(); });
     Tick(Phase::Input);
     RunStartsAndUpdates();
-    tasks_->Tick();
+    Tick(Phase::Tasks);
     RunInvokes();
-    routines_->Tick();
+    Tick(Phase::Routines);
     Tick(Phase::Tweens);
     Tick(Phase::Layouts);
     RunTimedDestroys();
@@ -142,17 +138,59 @@ void Runtime::StepSeconds(double seconds) {
         Step();
 }
 
+std::vector<Runtime::SystemEntry>& Runtime::ProcessSystems() {
+    static std::vector<SystemEntry> systems;
+    return systems;
+}
+
 void Runtime::Tick(Phase phase) {
-    for (size_t i = 0; i < systems_.size(); i++)
-        if (systems_[i].phase == phase)
-            GuardedCall(
-                "frame system", [&] { systems_[i].system->Tick(phase); }, PhaseName(phase));
+    // This runtime's systems and the process-wide ones, merged by order (a tie goes to this runtime's).
+    const std::vector<SystemEntry>& shared = ProcessSystems();
+    size_t i = 0, k = 0;
+    for (;;) {
+        while (i < systems_.size() && systems_[i].phase != phase)
+            i++;
+        while (k < shared.size() && shared[k].phase != phase)
+            k++;
+        const bool own = i < systems_.size(), process = k < shared.size();
+        if (!own && !process) return;
+        const bool takeOwn = own && (!process || systems_[i].order <= shared[k].order);
+        FrameSystem* system = takeOwn ? systems_[i++].system : shared[k++].system;
+        GuardedCall(
+            "frame system", [&] { system->Tick(phase); }, PhaseName(phase));
+        // A system added during the tick (a service made on first use) may have moved this one; go on
+        // after where it is now, so that none runs twice.
+        const std::vector<SystemEntry>& list = takeOwn ? systems_ : shared;
+        size_t& at = takeOwn ? i : k;
+        if (at > list.size() || list[at - 1].system != system)
+            for (size_t n = 0; n < list.size(); n++)
+                if (list[n].system == system && list[n].phase == phase) {
+                    at = n + 1;
+                    break;
+                }
+    }
+}
+
+void Runtime::InsertSystem(std::vector<SystemEntry>& systems, SystemEntry entry) {
+    auto at = std::upper_bound(systems.begin(), systems.end(), entry.order,
+                               [](int o, const SystemEntry& e) { return o < e.order; });
+    systems.insert(at, entry);
 }
 
 void Runtime::AddSystem(Phase phase, FrameSystem* system, int order) {
-    auto at = std::upper_bound(systems_.begin(), systems_.end(), order,
-                               [](int o, const SystemEntry& e) { return o < e.order; });
-    systems_.insert(at, {phase, order, system});
+    InsertSystem(systems_, {phase, order, system});
+}
+
+void Runtime::AddProcessSystem(Phase phase, FrameSystem* system, int order) {
+    InsertSystem(ProcessSystems(), {phase, order, system});
+}
+
+void Runtime::RemoveProcessSystem(FrameSystem* system) {
+    std::erase_if(ProcessSystems(), [&](const SystemEntry& e) { return e.system == system; });
+}
+
+void Runtime::AddObjectHooks(ObjectHooks* hooks) {
+    objectHooks_.push_back(hooks);
 }
 
 void Runtime::RemoveSystem(FrameSystem* system) {
@@ -200,6 +238,7 @@ SceneObject* Runtime::Find(std::string_view name) const {
 }
 
 void Runtime::RegisterComponent(Component* c) {
+    c->slot_ = components_.size();
     components_.push_back(c);
     if (!c->owner_->activeInHierarchy_) return;
     if (batchDepth_ > 0)
@@ -244,7 +283,8 @@ void Runtime::OnActivated(SceneObject* obj) {
 }
 
 void Runtime::OnDeactivated(SceneObject* obj) {
-    routines_->StopAllOnObject(obj);
+    for (size_t i = 0; i < objectHooks_.size(); i++)
+        objectHooks_[i]->ObjectStopped(*obj);
     for (size_t i = 0; i < obj->components_.size(); i++) {
         NotifyDisabled(obj->components_[i].get());
     }
@@ -310,86 +350,118 @@ void Runtime::ProcessDestroys() {
             if (Component* c = r.Get()) DestroyComponentNow(c);
         std::vector<Ref<SceneObject>> objs = std::move(destroyQueue_);
         destroyQueue_.clear();
+        std::vector<SceneObject*> roots;
+        roots.reserve(objs.size());
         for (auto& r : objs)
-            if (SceneObject* o = r.Get()) DestroyNow(o);
+            if (SceneObject* o = r.Get()) roots.push_back(o);
+        DestroyNow(roots);
     }
-    if (deadComponents_ > 0) {
-        std::erase(components_, nullptr);
-        deadComponents_ = 0;
+    CompactComponents();
+}
+
+void Runtime::UnlistComponent(Component* c) {
+    if (c->slot_ < components_.size() && components_[c->slot_] == c) {
+        components_[c->slot_] = nullptr;
+        deadComponents_++;
     }
+    c->slot_ = ~size_t{0};
+}
+
+// One pass closes every hole, however many components went.
+void Runtime::CompactComponents() {
+    if (deadComponents_ == 0) return;
+    size_t w = 0;
+    for (size_t r = 0; r < components_.size(); r++)
+        if (Component* c = components_[r]) {
+            c->slot_ = w;
+            components_[w++] = c;
+        }
+    components_.resize(w);
+    deadComponents_ = 0;
 }
 
 void Runtime::DestroyComponentNow(Component* c) {
     SceneObject* obj = c->owner_;
-    routines_->StopAll(c);
+    for (size_t i = 0; i < objectHooks_.size(); i++)
+        objectHooks_[i]->ComponentDestroyed(*c);
     NotifyDisabled(c);
     if (c->awoken_) Guarded(c, "OnDestroy", [&] { c->OnDestroy(); });
-    auto it = std::find(components_.begin(), components_.end(), c);
-    if (it != components_.end()) {
-        *it = nullptr;
-        deadComponents_++;
-    }
+    UnlistComponent(c);
     auto& owned = obj->components_;
     auto oit = std::find_if(owned.begin(), owned.end(), [&](const auto& p) { return p.get() == c; });
     if (oit != owned.end()) owned.erase(oit);
 }
 
-void Runtime::DestroyNow(SceneObject* root) {
-    // Everything under root goes, also what its notices hang under it. Those newcomers get no
+void Runtime::DestroyNow(const std::vector<SceneObject*>& roots) {
+    // Everything under each root goes, also what its notices hang under it. Those newcomers get no
     // notices of their own, so a notice that makes a child each time cannot keep this going.
-    std::vector<SceneObject*> subtree{root};
-    root->tearingDown_ = true;
-    auto collect = [&subtree] {
-        for (size_t i = 0; i < subtree.size(); i++)
-            for (Transform* child : subtree[i]->transform_.children_)
+    // The roots hear their notices in order; then all of them go at once, so a parent that stays
+    // is pruned once however many of its children go.
+    std::vector<SceneObject*> doomed;
+    std::vector<size_t> starts; // where each root's subtree begins in `doomed`
+    auto collect = [&doomed](size_t from) {
+        for (size_t i = from; i < doomed.size(); i++)
+            for (Transform* child : doomed[i]->transform_.children_)
                 if (!child->owner_->tearingDown_) {
                     child->owner_->tearingDown_ = true;
-                    subtree.push_back(child->owner_);
+                    doomed.push_back(child->owner_);
                 }
     };
-    collect();
-    for (SceneObject* o : subtree) {
-        o->destroyRequested_ = true;
-        routines_->StopAllOnObject(o);
-    }
-    for (SceneObject* o : subtree)
-        for (size_t i = 0; i < o->components_.size(); i++)
-            NotifyDisabled(o->components_[i].get());
-    for (SceneObject* o : subtree)
-        for (size_t i = 0; i < o->components_.size(); i++) {
-            Component* c = o->components_[i].get();
-            if (c->awoken_) Guarded(c, "OnDestroy", [&] { c->OnDestroy(); });
+    for (SceneObject* root : roots) {
+        if (root->tearingDown_) continue; // already under a root that goes
+        const size_t from = doomed.size();
+        starts.push_back(from);
+        root->tearingDown_ = true;
+        doomed.push_back(root);
+        collect(from);
+        const size_t end = doomed.size();
+        for (size_t i = from; i < end; i++) {
+            doomed[i]->destroyRequested_ = true;
+            for (size_t h = 0; h < objectHooks_.size(); h++)
+                objectHooks_[h]->ObjectStopped(*doomed[i]);
         }
-    collect();
+        for (size_t i = from; i < end; i++)
+            for (size_t k = 0; k < doomed[i]->components_.size(); k++)
+                NotifyDisabled(doomed[i]->components_[k].get());
+        for (size_t i = from; i < end; i++)
+            for (size_t k = 0; k < doomed[i]->components_.size(); k++) {
+                Component* c = doomed[i]->components_[k].get();
+                if (c->awoken_) Guarded(c, "OnDestroy", [&] { c->OnDestroy(); });
+            }
+        collect(from);
+    }
     // No parent that stays keeps a child that goes.
-    for (SceneObject* o : subtree)
+    std::vector<Transform*> parents;
+    for (SceneObject* o : doomed)
         if (Transform* p = o->transform_.parent_; p && !p->owner_->tearingDown_) {
-            auto& sib = p->children_;
-            auto it = std::find(sib.begin(), sib.end(), &o->transform_);
-            if (it != sib.end()) sib.erase(it);
+            if (!p->pruning_) {
+                p->pruning_ = true;
+                parents.push_back(p);
+            }
             o->transform_.parent_ = nullptr;
         }
-    // Children first, so no freed child is reached through its parent.
-    for (auto it = subtree.rbegin(); it != subtree.rend(); ++it) {
-        SceneObject* o = *it;
-        for (auto& c : o->components_) {
-            auto cit = std::find(components_.begin(), components_.end(), c.get());
-            if (cit != components_.end()) {
-                *cit = nullptr;
-                deadComponents_++;
-            }
-        }
-        const size_t slot = o->slot_;
-        if (slot < objects_.size() && objects_[slot].get() == o) {
-            std::unique_ptr<SceneObject> doomed = std::move(objects_[slot]);
-            if (slot + 1 != objects_.size()) {
-                objects_[slot] = std::move(objects_.back());
-                objects_[slot]->slot_ = slot;
-            }
-            objects_.pop_back();
-            doomed.reset();
-        }
+    for (Transform* p : parents) {
+        std::erase_if(p->children_, [](const Transform* t) { return t->owner_->tearingDown_; });
+        p->pruning_ = false;
     }
+    // Children first, so no freed child is reached through its parent.
+    starts.push_back(doomed.size());
+    for (size_t s = 0; s + 1 < starts.size(); s++)
+        for (size_t i = starts[s + 1]; i-- > starts[s];) {
+            SceneObject* o = doomed[i];
+            for (auto& c : o->components_)
+                UnlistComponent(c.get());
+            const size_t slot = o->slot_;
+            if (slot < objects_.size() && objects_[slot].get() == o) {
+                std::unique_ptr<SceneObject> gone = std::move(objects_[slot]);
+                if (slot + 1 != objects_.size()) {
+                    objects_[slot] = std::move(objects_.back());
+                    objects_[slot]->slot_ = slot;
+                }
+                objects_.pop_back();
+                gone.reset();
+            }
+        }
 }
 
 // ---------------------------------------------------------------- templates
@@ -480,8 +552,10 @@ void Runtime::DoSceneLoad(int buildIndex) {
     std::vector<Ref<SceneObject>> roots;
     for (const auto& o : objects_)
         if (o->scene_ >= 0 && !o->transform_.parent_) roots.emplace_back(o.get());
+    std::vector<SceneObject*> live;
     for (auto& r : roots)
-        if (SceneObject* o = r.Get()) DestroyNow(o);
+        if (SceneObject* o = r.Get()) live.push_back(o);
+    DestroyNow(live);
     ProcessDestroys();
     activeScene_ = buildIndex;
     BeginBatch();

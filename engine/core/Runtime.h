@@ -1,23 +1,29 @@
 #pragma once
 // The runtime: owns every scene object, runs the frame loop in a fixed phase order, keeps the
-// clocks, the delayed calls, the scenes and templates, and per-runtime state of static services.
+// clocks, the delayed calls, the scenes and templates, the store, and per-runtime state of the
+// services above it. It knows nothing of those services: each hooks into the loop through the
+// phase interface below (a FrameSystem added for its phase, in SystemOrder), and what keeps work
+// per object (routines, tasks) hears of objects' lives through ObjectHooks. engine/core is the
+// engine's ground floor: nothing in it includes another engine folder (the build refuses it).
 //
 // One frame (Runtime::Step), in this order:
-//  1. clocks advance; input: feeders (pointer scripts) run, queued pointer events apply, web
-//     transfers are polled and their completions run; then the Input frame systems (event system,
-//     analytics notice).
+//  1. clocks advance; the Input frame systems: feeders (pointer scripts) run and queued pointer
+//     events apply, web transfers are polled and their completions run, then the event system and
+//     the analytics notice.
 //  2. starts of components not yet started, then every per-frame step, in creation order.
-//  3. task resumptions due this frame (next frame, frame counts, delays, wait-until), in
-//     registration order (TaskScheduler::Tick). A resumed task runs to its next wait; a task that
+//  3. the Tasks frame system: task resumptions due this frame (next frame, frame counts, delays,
+//     wait-until), in registration order. A resumed task runs to its next wait; a task that
 //     finishes resumes its awaiters at once, inside this phase.
 //  4. delayed calls by name that are due, in due order (RunInvokes).
-//  5. per-frame routines (RoutineScheduler::Tick).
+//  5. the Routines frame system: per-frame routines.
 //  6. tweens (frame system): values, then callbacks; a tween that ends resumes its awaiters at once.
 //     Then layouts (frame system).
-//  7. timed and requested destructions (notices first, then the objects go), then a requested
-//     scene load; the LateFrame frame systems; the store is written if it changed.
+//  7. timed and requested destructions: queued components go first; the queued objects hear their
+//     notices in queue order, then they all go at once; then a requested scene load; the LateFrame frame
+//     systems; the store is written if it changed.
 //  8. drawing (the Draw frame system), outside the frame: a scene load asked for here is at once.
-// Frame systems of one phase run in SystemOrder, not in the order of first use.
+// Frame systems of one phase run in SystemOrder, not in the order of first use; a process-wide one
+// (AddProcessSystem, for a service with process-wide state) runs in every runtime's phase.
 // Every callback the loop calls (component steps, feeders, web completions, frame systems, tween
 // callbacks, delayed calls) is guarded: what it throws is logged with where it came from and the
 // frame goes on. Signals rethrow to the firer. phaseDepth() is non-zero only inside steps 1-7.
@@ -34,7 +40,7 @@
 
 #include "engine/core/Random.h"
 #include "engine/core/SceneObject.h"
-#include "engine/store/KeyValueStore.h"
+#include "engine/core/Store.h"
 
 namespace engine {
 
@@ -54,7 +60,7 @@ struct TimeState {
 };
 
 // A service that the frame loop ticks in one of its phases.
-enum class Phase { Input, Tweens, Layouts, LateFrame, Draw };
+enum class Phase { Input, Tasks, Routines, Tweens, Layouts, LateFrame, Draw };
 
 class FrameSystem {
 public:
@@ -62,8 +68,22 @@ public:
     virtual void Tick(Phase phase) = 0;
 };
 
+// A service that keeps work per object hears when an object stops (deactivated or destroyed), when
+// a component is destroyed, and at teardown: before the objects go, when nothing may resume any
+// more, and after, when what outlived them can be freed.
+class ObjectHooks {
+public:
+    virtual ~ObjectHooks() = default;
+    virtual void ObjectStopped(SceneObject& /*obj*/) {}
+    virtual void ComponentDestroyed(Component& /*c*/) {}
+    virtual void BeforeTeardown() {}
+    virtual void AfterObjectsGone() {}
+};
+
 // Where a frame system runs within its phase: lower first, whatever order they were first used in.
 namespace SystemOrder {
+inline constexpr int InputFeed = -20; // feeders and queued pointer events
+inline constexpr int Web = -10;       // web completions see this frame's input
 inline constexpr int EventSystem = 0; // pointer presses reach widgets first
 inline constexpr int Analytics = 10;  // then a due "initialization finished" is raised
 inline constexpr int Default = 100;   // the only one of its phase (tweens, layouts, drawing)
@@ -169,10 +189,16 @@ public:
     // --- services
     KeyValueStore& store() { return *store_; }
     RandomSource& random() { return random_; }
-    TaskScheduler& tasks() { return *tasks_; }
-    RoutineScheduler& routines() { return *routines_; }
+    // The schedulers live with the tasks (engine/tasks), made on first use.
+    TaskScheduler& tasks();
+    RoutineScheduler& routines();
     void AddSystem(Phase phase, FrameSystem* system, int order = SystemOrder::Default);
     void RemoveSystem(FrameSystem* system);
+    // Runs in the phase of every runtime, for a service whose state is process-wide.
+    static void AddProcessSystem(Phase phase, FrameSystem* system, int order = SystemOrder::Default);
+    static void RemoveProcessSystem(FrameSystem* system);
+    // For a service whose state lives as long as this runtime (its per-runtime State).
+    void AddObjectHooks(ObjectHooks* hooks);
 
     // Per-runtime state of a static service, made on first use and dropped with the runtime.
     template <class T> T& State() {
@@ -212,8 +238,10 @@ private:
     void RunInvokes();
     void RunTimedDestroys();
     void ProcessDestroys();
-    void DestroyNow(SceneObject* obj);
+    void DestroyNow(const std::vector<SceneObject*>& roots);
     void DestroyComponentNow(Component* c);
+    void UnlistComponent(Component* c);
+    void CompactComponents();
     void DoSceneLoad(int buildIndex);
     void RegisterComponent(Component* c);
     void Wake(Component* c);
@@ -232,8 +260,7 @@ private:
     std::chrono::steady_clock::time_point lastReal_;
     std::unique_ptr<KeyValueStore> store_;
     RandomSource random_;
-    std::unique_ptr<TaskScheduler> tasks_;
-    std::unique_ptr<RoutineScheduler> routines_;
+    std::vector<ObjectHooks*> objectHooks_;
 
     std::vector<std::unique_ptr<SceneObject>> objects_;
     std::vector<Component*> components_; // creation order; null where destroyed until compacted
@@ -293,6 +320,8 @@ private:
         FrameSystem* system;
     };
     std::vector<SystemEntry> systems_; // sorted by order; ties keep registration order
+    static std::vector<SystemEntry>& ProcessSystems();
+    static void InsertSystem(std::vector<SystemEntry>& systems, SystemEntry entry);
     std::vector<std::unique_ptr<HolderBase>> states_;
 };
 

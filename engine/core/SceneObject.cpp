@@ -2,11 +2,10 @@
 
 #include <algorithm>
 
+#include "engine/core/Cancel.h"
 #include "engine/core/Errors.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
-#include "engine/tasks/Cancellation.h"
-#include "engine/tasks/Routine.h"
 
 namespace engine {
 
@@ -177,16 +176,6 @@ bool Component::IsInvoking() const {
     return Runtime::Current().IsInvoking(this, {}, true);
 }
 
-RoutineHandle Component::StartCoroutine(Routine routine) {
-    return Runtime::Current().routines().Start(this, std::move(routine));
-}
-void Component::StopCoroutine(const RoutineHandle& handle) {
-    Runtime::Current().routines().Stop(handle);
-}
-void Component::StopAllCoroutines() {
-    Runtime::Current().routines().StopAll(this);
-}
-
 // ---------------------------------------------------------------- SceneObject
 
 SceneObject::SceneObject(std::string name) : name_(std::move(name)) {}
@@ -231,13 +220,6 @@ void SceneObject::RefreshActive(bool parentActive) {
     auto kids = transform_.children_;
     for (Transform* child : kids)
         if (child->parent_ == &transform_) child->owner_->RefreshActive(activeInHierarchy_);
-}
-
-CancellationToken GetCancellationTokenOnDestroy(SceneObject& obj) {
-    return CancellationToken(obj.DestroyCancelState());
-}
-CancellationToken GetCancellationTokenOnDestroy(const Component& c) {
-    return GetCancellationTokenOnDestroy(c.gameObject());
 }
 
 } // namespace engine

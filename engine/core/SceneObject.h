@@ -75,6 +75,7 @@ private:
     SceneObject* owner_;
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;
+    bool pruning_ = false; // listed once among the parents that lose children in a destruction
     Vector3 localPosition_{};
     Quaternion localRotation_{};
     Vector3 localScale_{1, 1, 1};
@@ -108,7 +109,8 @@ public:
     bool IsInvoking(std::string_view methodName) const;
     bool IsInvoking() const;
 
-    // Per-frame routines, stopped when the object is deactivated and not resumed.
+    // Per-frame routines, stopped when the object is deactivated and not resumed (defined with the
+    // routines, engine/tasks).
     RoutineHandle StartCoroutine(Routine routine);
     void StopCoroutine(const RoutineHandle& handle);
     void StopAllCoroutines();
@@ -134,6 +136,7 @@ private:
     bool started_ = false;
     bool enableNotified_ = false; // OnEnable ran and OnDisable has not yet
     bool destroyRequested_ = false;
+    size_t slot_ = ~size_t{0}; // index in the runtime's component list (none for a template's)
     std::vector<std::pair<std::string, std::function<void()>>> invokables_;
 
 public:

@@ -22,7 +22,14 @@ struct FeederEntry {
     bool removed = false;
 };
 
+// Applies queued events at the start of each frame of the runtime that owns the state.
+struct InputFeed : FrameSystem {
+    void Tick(Phase) override { Input::BeginFrame(); }
+};
+
 struct InputState {
+    InputFeed feed;
+    bool hooked = false;
     std::deque<PointerEvent> queue;
     bool held = false, down = false, up = false;
     Vector3 position{};
@@ -34,7 +41,13 @@ struct InputState {
 };
 
 InputState& S() {
-    return RuntimeState<InputState>();
+    Runtime* rt = Runtime::CurrentOrNull();
+    InputState& s = RuntimeState<InputState>();
+    if (rt && !s.hooked) {
+        s.hooked = true;
+        rt->AddSystem(Phase::Input, &s.feed, SystemOrder::InputFeed);
+    }
+    return s;
 }
 
 } // namespace

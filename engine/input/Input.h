@@ -31,7 +31,8 @@ int screenHeight();
 using Feeder = std::function<bool(double unscaledTime)>;
 int AddFeeder(Feeder feeder);
 void RemoveFeeder(int id);
-// Called by the frame loop at the start of each frame: applies queued events to this frame's state.
+// Run by the frame loop at the start of each frame (an Input frame system): applies queued events
+// to this frame's state.
 void BeginFrame();
 } // namespace Input
 

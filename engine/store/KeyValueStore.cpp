@@ -18,80 +18,7 @@
 namespace engine {
 namespace {
 
-using Value = std::variant<int32_t, float, std::string>;
-
-bool SameValue(const Value& a, const Value& b) {
-    if (a.index() != b.index()) return false;
-    if (const float* fa = std::get_if<float>(&a)) {
-        // Bitwise, so that -0.0f over 0.0f or a different NaN payload counts as a change.
-        const float fb = std::get<float>(b);
-        return std::memcmp(fa, &fb, sizeof(float)) == 0;
-    }
-    return a == b;
-}
-
-// The map and its change flag; the file store adds loading and writing.
-class MapStore : public KeyValueStore {
-public:
-    int32_t GetInt(std::string_view key, int32_t fallback) const override {
-        auto it = entries_.find(key);
-        if (it == entries_.end()) return fallback;
-        const int32_t* v = std::get_if<int32_t>(&it->second);
-        return v ? *v : fallback;
-    }
-    float GetFloat(std::string_view key, float fallback) const override {
-        auto it = entries_.find(key);
-        if (it == entries_.end()) return fallback;
-        const float* v = std::get_if<float>(&it->second);
-        return v ? *v : fallback;
-    }
-    std::string GetString(std::string_view key, std::string_view fallback) const override {
-        auto it = entries_.find(key);
-        if (it != entries_.end())
-            if (const std::string* v = std::get_if<std::string>(&it->second)) return *v;
-        return std::string(fallback);
-    }
-    void SetInt(std::string_view key, int32_t value) override { Put(key, Value(value)); }
-    void SetFloat(std::string_view key, float value) override { Put(key, Value(value)); }
-    void SetString(std::string_view key, std::string_view value) override {
-        Put(key, Value(std::string(value)));
-    }
-    bool HasKey(std::string_view key) const override { return entries_.find(key) != entries_.end(); }
-    void DeleteKey(std::string_view key) override {
-        auto it = entries_.find(key);
-        if (it == entries_.end()) return;
-        entries_.erase(it);
-        dirty_ = true;
-    }
-    void DeleteAll() override {
-        if (entries_.empty()) return;
-        entries_.clear();
-        dirty_ = true;
-    }
-    std::vector<std::string> Keys() const override {
-        std::vector<std::string> keys;
-        keys.reserve(entries_.size());
-        for (const auto& entry : entries_)
-            keys.push_back(entry.first);
-        return keys;
-    }
-    void Flush() override { dirty_ = false; }
-
-protected:
-    void Put(std::string_view key, Value value) {
-        auto it = entries_.find(key);
-        if (it != entries_.end()) {
-            if (SameValue(it->second, value)) return;
-            it->second = std::move(value);
-        } else {
-            entries_.emplace(std::string(key), std::move(value));
-        }
-        dirty_ = true;
-    }
-
-    std::map<std::string, Value, std::less<>> entries_;
-    bool dirty_ = false;
-};
+using Value = MemoryStore::Value;
 
 // ---- File form -------------------------------------------------------------------------------
 // KELO-KV 1
@@ -310,7 +237,7 @@ bool Deserialize(std::string_view text, std::map<std::string, Value, std::less<>
     return true;
 }
 
-class FileStore : public MapStore {
+class FileStore : public MemoryStore {
 public:
     FileStore(std::string path, FileStoreOptions options) : path_(std::move(path)), options_(options) {
         Load();
@@ -396,10 +323,6 @@ private:
 };
 
 } // namespace
-
-std::unique_ptr<KeyValueStore> MakeMemoryStore() {
-    return std::make_unique<MapStore>();
-}
 
 std::unique_ptr<KeyValueStore> MakeFileStore(const std::string& path, FileStoreOptions options) {
     return std::make_unique<FileStore>(path, options);

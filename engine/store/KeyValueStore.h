@@ -1,6 +1,6 @@
 #pragma once
-// The persistent key-value store: 32-bit ints, 32-bit floats and texts under text keys.
-// Reading a missing key (or one of another kind) without a default gives 0, 0.0f or "".
+// The persistent key-value store: the file store on top of the interface and the in-memory store
+// (engine/core/Store.h).
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -9,28 +9,10 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/Store.h"
+
 namespace engine {
 
-class KeyValueStore {
-public:
-    virtual ~KeyValueStore() = default;
-    virtual int32_t GetInt(std::string_view key, int32_t fallback = 0) const = 0;
-    virtual float GetFloat(std::string_view key, float fallback = 0.0f) const = 0;
-    virtual std::string GetString(std::string_view key, std::string_view fallback = "") const = 0;
-    virtual void SetInt(std::string_view key, int32_t value) = 0;
-    virtual void SetFloat(std::string_view key, float value) = 0;
-    virtual void SetString(std::string_view key, std::string_view value) = 0;
-    virtual bool HasKey(std::string_view key) const = 0;
-    virtual void DeleteKey(std::string_view key) = 0;
-    virtual void DeleteAll() = 0;
-    // Every key of any kind, in byte order (for tools and tests).
-    virtual std::vector<std::string> Keys() const = 0;
-    // Writes pending changes out (the file store writes atomically); no-op when nothing changed.
-    virtual void Flush() = 0;
-};
-
-// In memory only: for tests and throwaway runs.
-std::unique_ptr<KeyValueStore> MakeMemoryStore();
 struct FileStoreOptions {
     // A store file longer than this is left alone like an unreadable one.
     std::size_t maxFileBytes = 64u << 20;

@@ -1,25 +1,13 @@
 #include "engine/store/Prefs.h"
 
 namespace engine {
-namespace {
-
-KeyValueStore* g_bound = nullptr;
-
-KeyValueStore& Fallback() {
-    static const std::unique_ptr<KeyValueStore> store = MakeMemoryStore();
-    return *store;
-}
-
-} // namespace
-
+// The binding lives with the runtime, which binds its own store while it runs.
 KeyValueStore* Prefs::Bind(KeyValueStore* store) {
-    KeyValueStore* previous = g_bound;
-    g_bound = store;
-    return previous;
+    return BindActiveStore(store);
 }
 
 KeyValueStore& Prefs::Active() {
-    return g_bound ? *g_bound : Fallback();
+    return ActiveStore();
 }
 
 int32_t Prefs::GetInt(std::string_view key, int32_t fallback) {

@@ -1,18 +1,10 @@
 #pragma once
 // Cancellation: a shared flag that waits check. Scene objects give one that trips on their destruction.
-#include <exception>
 #include <memory>
 
+#include "engine/core/Cancel.h"
+
 namespace engine {
-
-struct CancelState {
-    bool cancelled = false;
-};
-
-class OperationCanceledException : public std::exception {
-public:
-    const char* what() const noexcept override { return "The operation was canceled."; }
-};
 
 class CancellationToken {
 public:

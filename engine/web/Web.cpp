@@ -9,6 +9,7 @@
 
 #include "engine/core/Errors.h"
 #include "engine/core/Log.h"
+#include "engine/core/Runtime.h"
 
 namespace engine {
 namespace {
@@ -338,15 +339,30 @@ std::shared_ptr<WebClient>& Current() {
     static std::shared_ptr<WebClient> client;
     return client;
 }
+
+// The client is process-wide, so every runtime's frame advances it once a client exists.
+struct Poll : FrameSystem {
+    void Tick(Phase) override { PollActive(); }
+};
+
+void HookFrameLoop() {
+    static Poll poll;
+    static bool hooked = false;
+    if (hooked) return;
+    hooked = true;
+    Runtime::AddProcessSystem(Phase::Input, &poll, SystemOrder::Web);
+}
 } // namespace
 
 WebClient& Active() {
     auto& client = Current();
     if (!client) client = std::make_shared<CurlWebClient>();
+    HookFrameLoop();
     return *client;
 }
 
 std::shared_ptr<WebClient> SetClient(std::shared_ptr<WebClient> client) {
+    HookFrameLoop();
     return std::exchange(Current(), std::move(client));
 }
 

@@ -152,7 +152,7 @@ namespace Web {
 WebClient& Active();
 // Makes `client` the active one (nullptr restores the curl client); returns the previous one.
 std::shared_ptr<WebClient> SetClient(std::shared_ptr<WebClient> client);
-// Called by the frame loop once per frame.
+// Run by the frame loop once per frame of every runtime (an Input frame system) once a client exists.
 void PollActive();
 WebRequestPtr Get(std::string url, WebOptions options = {}, WebCallback onDone = {});
 // Percent-encodes everything but unreserved characters (A-Z a-z 0-9 - . _ ~), UTF-8 bytewise.

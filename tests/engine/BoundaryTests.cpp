@@ -63,7 +63,8 @@ protected:
 } // namespace
 
 TEST_F(BoundaryTest, AThrowingFrameSystemIsLoggedAndTheFrameGoesOn) {
-    for (Phase phase : {Phase::Input, Phase::Tweens, Phase::Layouts, Phase::LateFrame, Phase::Draw}) {
+    for (Phase phase : {Phase::Input, Phase::Tasks, Phase::Routines, Phase::Tweens, Phase::Layouts,
+                        Phase::LateFrame, Phase::Draw}) {
         log.Clear();
         auto* counter = Make("Counter")->AddComponent<Counter>();
         ThrowingSystem system;
