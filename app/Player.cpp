@@ -160,7 +160,7 @@ bool Player::OpenWindow() {
     int w = options_.width, h = options_.height;
     SDL_GetWindowSize(window_, &w, &h);
     engine::Input::SetScreenSize(w, h);
-    engine::Audio::OpenDevice(); // without a device, sounds are recorded silently
+    engine::Audio::OpenDevice(); // in the background; without a device, sounds are recorded silently
     AttachWindowDrawer(window_);
     nextFrameAt_ = SteadySeconds();
     return true;

@@ -242,7 +242,8 @@ TEST(AudioState, EachRuntimeStartsClean) {
 // The device path, through SDL's dummy sound driver (never the machine's speakers).
 TEST_F(AudioTest, WithADeviceSoundsPlayOnItAndNothingIsRecorded) {
     ::setenv("SDL_AUDIODRIVER", "dummy", 1);
-    if (!Audio::OpenDevice()) GTEST_SKIP() << "no sound device, not even SDL's dummy one";
+    Audio::OpenDevice();
+    if (!Audio::WaitForDevice()) GTEST_SKIP() << "no sound device, not even SDL's dummy one";
     AudioSource* s = MakeSource("S");
     s->SetClip(Shipped("music.wav"));
     s->SetLoop(true);
