@@ -66,19 +66,27 @@ int AudioMixer::Start(uint64_t id, const MixClip* clip, float gain, bool loop) {
         const Voice& v = voices_[static_cast<size_t>(i)];
         if (!v.id) {
             if (free < 0) free = i;
-        } else if (v.clip == clip) {
+        } else if (v.clip == clip && !v.fade) {
             same++;
             if (oldest < 0 || v.order < voices_[static_cast<size_t>(oldest)].order) oldest = i;
         }
     }
-    const int slot = same >= kVoicesPerClip ? oldest : free;
+    int slot = free;
+    if (same >= kVoicesPerClip) {
+        // The oldest gives way: it fades out on its slot, or is replaced at once when none is free.
+        Voice& old = voices_[static_cast<size_t>(oldest)];
+        old.id = kFading;
+        old.fade = kFadeSamples;
+        if (slot < 0) slot = oldest;
+    }
     if (slot < 0) return -1; // every voice busy: this one stays silent
-    voices_[static_cast<size_t>(slot)] = {id, clip, 0, Clamp01(gain), loop, ++started_};
+    voices_[static_cast<size_t>(slot)] = {id, clip, 0, Clamp01(gain), loop, ++started_, 0};
     return slot;
 }
 
 bool AudioMixer::Owns(int slot, uint64_t id) const {
-    return id && slot >= 0 && slot < kMaxVoices && voices_[static_cast<size_t>(slot)].id == id;
+    return id && id != kFading && slot >= 0 && slot < kMaxVoices &&
+           voices_[static_cast<size_t>(slot)].id == id;
 }
 
 void AudioMixer::Stop(int slot, uint64_t id) {
@@ -99,7 +107,7 @@ void AudioMixer::SetMaster(float gain) {
 int AudioMixer::voices() const {
     std::lock_guard<std::mutex> hold(lock_);
     return static_cast<int>(
-        std::count_if(voices_.begin(), voices_.end(), [](const Voice& v) { return v.id != 0; }));
+        std::count_if(voices_.begin(), voices_.end(), [](const Voice& v) { return v.id != 0 && !v.fade; }));
 }
 
 void AudioMixer::Mix(float* out, size_t frames) {
@@ -112,9 +120,21 @@ void AudioMixer::Mix(float* out, size_t frames) {
         const float gain = v.gain * master_;
         size_t i = 0;
         while (i < frames) {
-            const size_t n = std::min(frames - i, length - v.pos);
-            for (size_t k = 0; k < n; k++)
-                out[i + k] += gain * samples[v.pos + k];
+            size_t n = std::min(frames - i, length - v.pos);
+            if (v.fade) {
+                n = std::min(n, static_cast<size_t>(v.fade));
+                for (size_t k = 0; k < n; k++)
+                    out[i + k] += gain * samples[v.pos + k] *
+                                  (static_cast<float>(v.fade - static_cast<int>(k)) / kFadeSamples);
+                v.fade -= static_cast<int>(n);
+                if (!v.fade) {
+                    v = {};
+                    break;
+                }
+            } else {
+                for (size_t k = 0; k < n; k++)
+                    out[i + k] += gain * samples[v.pos + k];
+            }
             i += n;
             v.pos += n;
             if (v.pos < length) continue;

@@ -2,7 +2,8 @@
 // The mix the sound device plays. Every voice is a decoded clip at a gain; the voices are summed,
 // scaled down by a fixed headroom and held under a ceiling by a limiter, so that no pile of
 // overlapping sounds reaches full scale (where the device would clip them). A clip sounds on at most
-// kVoicesPerClip voices at once: a further start of it takes the place of its oldest voice.
+// kVoicesPerClip voices at once: a further start of it fades its oldest voice out in a few
+// milliseconds (a cut would click) and takes its place.
 //
 // The device's thread calls Mix; the main thread starts, stops and sets voices. Both take the
 // mixer's lock, held for one block of samples at most.
@@ -34,6 +35,8 @@ public:
     static constexpr float kCeiling = 0.9f;
     // How fast the limiter's gain comes back after a peak (time constant, seconds).
     static constexpr float kReleaseSeconds = 0.08f;
+    // Samples over which a voice that gives way to a newer one of its clip falls silent (5 ms).
+    static constexpr int kFadeSamples = kRate / 200;
 
     AudioMixer();
 
@@ -52,7 +55,7 @@ public:
 
     // Writes the next `frames` samples of the mix (mono, -1..1); every voice moves on by as much.
     void Mix(float* out, size_t frames);
-    // Voices sounding now.
+    // Voices that play for a caller now (not counting those fading out).
     int voices() const;
 
 private:
@@ -63,7 +66,10 @@ private:
         float gain = 0;
         bool loop = false;
         uint64_t order = 0; // when it started, to find a clip's oldest voice
+        int fade = 0;       // samples left of its fade-out; 0: not fading
     };
+    // The id of a voice fading out: no caller holds it any more.
+    static constexpr uint64_t kFading = ~uint64_t{0};
     bool Owns(int slot, uint64_t id) const;
 
     mutable std::mutex lock_;

@@ -168,6 +168,27 @@ TEST_F(AudioMixTest, AClipSoundsOnABoundedNumberOfVoicesTheNewestKept) {
     mixer.Stop(slots[2], 3);
     EXPECT_EQ(mixer.voices(), bound);
 
+    // The voice that gives way fades out over a few milliseconds rather than being cut (a click).
+    {
+        AudioMixer m;
+        const MixClip* l = Clip(m, "leaf.wav");
+        const float g = 0.2f; // quiet enough that the limiter stays out of it
+        for (int i = 1; i <= bound; i++)
+            m.Start(static_cast<uint64_t>(i), l, g, false);
+        const size_t at = 1000, fade = AudioMixer::kFadeSamples;
+        std::vector<float> out(at + 2 * fade);
+        m.Mix(out.data(), at);
+        m.Start(99, l, g, false);
+        m.Mix(out.data() + at, 2 * fade);
+        const std::vector<float>& v = l->samples;
+        for (size_t k = 0; k < 2 * fade; k++) {
+            const float old = k < fade ? static_cast<float>(fade - k) / static_cast<float>(fade) : 0.0f;
+            const float expected = AudioMixer::kHeadroom * g * (v[at + k] * (bound - 1 + old) + v[k]);
+            ASSERT_NEAR(out[at + k], expected, 1e-5f) << k;
+        }
+        EXPECT_EQ(m.voices(), bound);
+    }
+
     // One-shots end with their clip, a loop plays on; nothing starts without a clip.
     EXPECT_EQ(mixer.Start(200, nullptr, 1.0f, false), -1);
     EXPECT_GE(mixer.Start(201, tap, 1.0f, true), 0);
