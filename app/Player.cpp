@@ -178,7 +178,8 @@ int Player::Run() {
     while (options_.frames < 0 || framesRun_ < options_.frames) {
         if (closeRequested_ || runtime_->quitting() || g_stopSignal) break;
         Frame();
-        if (window_) Pace();
+        // No wait for a next frame that will not come: the last one ends the run at once.
+        if (window_ && (options_.frames < 0 || framesRun_ < options_.frames)) Pace();
     }
     int code = 0;
     if (!options_.screenshot.empty() && !WriteScreenshot(options_.screenshot)) code = 1;
