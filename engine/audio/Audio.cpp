@@ -6,7 +6,6 @@
 #include <cmath>
 #include <mutex>
 #include <string>
-#include <thread>
 
 #include "engine/audio/AudioState.h"
 #include "engine/core/Log.h"
@@ -31,7 +30,8 @@ struct Device {
     AudioMixer* mixer = nullptr;
     State state = State::Closed;
     std::string error;
-    std::thread opener; // main thread only
+    // Main thread only. An SDL thread, so that what SDL keeps per thread (its error text) goes with it.
+    SDL_Thread* opener = nullptr;
 };
 
 Device& TheDevice() {
@@ -52,7 +52,7 @@ void FillBlock(void*, Uint8* stream, int bytes) {
         std::fill(out, out + frames, 0.0f);
 }
 
-void OpenOnItsThread() {
+int OpenOnItsThread(void*) {
     std::string error;
     SDL_AudioDeviceID id = 0;
     if (!SDL_GetCurrentAudioDriver() && SDL_AudioInit(nullptr) != 0) {
@@ -75,6 +75,12 @@ void OpenOnItsThread() {
     std::lock_guard<std::mutex> hold(d.lock);
     d.state = id ? Device::State::Open : Device::State::Failed;
     d.error = error;
+    return 0;
+}
+
+void JoinOpener(Device& d) {
+    if (d.opener) SDL_WaitThread(d.opener, nullptr);
+    d.opener = nullptr;
 }
 
 void Detach(AudioState& s) {
@@ -92,7 +98,7 @@ void Settle(AudioState& s, bool wait, bool log) {
         std::lock_guard<std::mutex> hold(d.lock);
         if (d.state == Device::State::Opening && !wait) return;
     }
-    if (d.opener.joinable()) d.opener.join();
+    JoinOpener(d);
     s.awaitingDevice = false;
     Device::State state;
     std::string error;
@@ -207,8 +213,9 @@ void OpenDevice() {
         if (!open) d.state = detail::Device::State::Opening;
     }
     if (!open) {
-        if (d.opener.joinable()) d.opener.join(); // an earlier opening that failed
-        d.opener = std::thread(detail::OpenOnItsThread);
+        detail::JoinOpener(d); // an earlier opening that failed
+        d.opener = SDL_CreateThread(detail::OpenOnItsThread, "kelo-audio-open", nullptr);
+        if (!d.opener) detail::OpenOnItsThread(nullptr); // no thread to be had: open here
     }
     Runtime* rt = Runtime::CurrentOrNull();
     if (rt && !s.tickedBy) {
