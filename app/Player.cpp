@@ -175,7 +175,7 @@ bool Player::OpenWindow() {
     int w = options_.width, h = options_.height;
     SDL_GetWindowSize(window_, &w, &h);
     engine::Input::SetScreenSize(w, h);
-    engine::Audio::OpenDevice(); // without a device, sounds are recorded silently
+    engine::Audio::OpenDevice(); // in the background; without a device, sounds are recorded silently
     AttachWindowDrawer(window_);
     nextFrameAt_ = SteadySeconds();
     return true;
@@ -193,7 +193,8 @@ int Player::Run() {
     while (options_.frames < 0 || framesRun_ < options_.frames) {
         if (closeRequested_ || runtime_->quitting() || g_stopSignal) break;
         Frame();
-        if (window_) Pace();
+        // No wait for a next frame that will not come: the last one ends the run at once.
+        if (window_ && (options_.frames < 0 || framesRun_ < options_.frames)) Pace();
     }
     int code = 0;
     if (!options_.screenshot.empty() && !WriteScreenshot(options_.screenshot)) code = 1;

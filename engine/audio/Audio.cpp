@@ -1,11 +1,11 @@
 #include "engine/audio/Audio.h"
 
 #include <SDL.h>
-#include <SDL_mixer.h>
 
 #include <algorithm>
 #include <cmath>
-#include <unordered_map>
+#include <mutex>
+#include <string>
 
 #include "engine/audio/AudioState.h"
 #include "engine/core/Log.h"
@@ -13,111 +13,127 @@
 
 namespace engine {
 namespace detail {
+namespace {
 
-// SDL2_mixer: one channel per playing voice, the listener volume folded into each channel's volume.
-class MixerOutput {
-public:
-    static std::unique_ptr<MixerOutput> Open() {
-        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-            Log::Warning(std::string("Audio: no sound device (") + SDL_GetError() +
-                         "); sounds are recorded silently.");
-            return nullptr;
-        }
-        if (Mix_OpenAudio(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
-            Log::Warning(std::string("Audio: no sound device (") + Mix_GetError() +
-                         "); sounds are recorded silently.");
-            SDL_QuitSubSystem(SDL_INIT_AUDIO);
-            return nullptr;
-        }
-        auto out = std::unique_ptr<MixerOutput>(new MixerOutput());
-        out->Grow(kFirstChannels);
-        return out;
-    }
-
-    ~MixerOutput() {
-        Mix_HaltChannel(-1);
-        for (auto& [path, chunk] : chunks_)
-            if (chunk) Mix_FreeChunk(chunk);
-        Mix_CloseAudio();
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    }
-
-    AudioVoice Start(uint64_t id, const AudioClip& clip, float volume, bool loop, float listener) {
-        AudioVoice voice;
-        voice.id = id;
-        Mix_Chunk* chunk = ChunkFor(clip);
-        if (!chunk) return voice;
-        int channel = Mix_PlayChannel(-1, chunk, loop ? -1 : 0);
-        if (channel < 0 && channels_.size() < kMaxChannels) {
-            Grow(std::min(channels_.size() * 2, kMaxChannels));
-            channel = Mix_PlayChannel(-1, chunk, loop ? -1 : 0);
-        }
-        if (channel < 0) return voice; // every channel busy: this one stays silent
-        channels_[static_cast<size_t>(channel)] = {id, volume};
-        Apply(channel, listener);
-        voice.channel = channel;
-        return voice;
-    }
-
-    void Stop(const AudioVoice& voice) {
-        if (Owns(voice)) {
-            Mix_HaltChannel(voice.channel);
-            channels_[static_cast<size_t>(voice.channel)].id = 0;
-        }
-    }
-
-    void SetVolume(const AudioVoice& voice, float volume, float listener) {
-        if (!Owns(voice)) return;
-        channels_[static_cast<size_t>(voice.channel)].volume = volume;
-        Apply(voice.channel, listener);
-    }
-
-    void SetListener(float listener) {
-        for (size_t i = 0; i < channels_.size(); i++)
-            if (channels_[i].id) Apply(static_cast<int>(i), listener);
-    }
-
-private:
-    static constexpr size_t kFirstChannels = 16;
-    static constexpr size_t kMaxChannels = 256;
-    struct Channel {
-        uint64_t id = 0; // the voice that last started here
-        float volume = 0;
-    };
-
-    MixerOutput() = default;
-
-    void Grow(size_t count) {
-        Mix_AllocateChannels(static_cast<int>(count));
-        channels_.resize(count);
-    }
-    // A channel is reused once its clip has ended, so a voice owns it only while its id is there.
-    bool Owns(const AudioVoice& voice) const {
-        return voice.channel >= 0 && static_cast<size_t>(voice.channel) < channels_.size() &&
-               channels_[static_cast<size_t>(voice.channel)].id == voice.id;
-    }
-    void Apply(int channel, float listener) {
-        const float v = channels_[static_cast<size_t>(channel)].volume * listener;
-        Mix_Volume(channel, static_cast<int>(std::lround(std::clamp(v, 0.0f, 1.0f) * MIX_MAX_VOLUME)));
-    }
-    Mix_Chunk* ChunkFor(const AudioClip& clip) {
-        if (clip.path().empty()) return nullptr; // a made clip has nothing to hear
-        auto it = chunks_.find(clip.path());
-        if (it != chunks_.end()) return it->second;
-        Mix_Chunk* chunk = Mix_LoadWAV(clip.path().c_str());
-        if (!chunk) Log::Warning("Audio: cannot play " + clip.path() + ": " + Mix_GetError());
-        chunks_.emplace(clip.path(), chunk);
-        return chunk;
-    }
-
-    std::vector<Channel> channels_;
-    // Decoded for the device once per file; a null entry is a file the mixer could not read.
-    std::unordered_map<std::string, Mix_Chunk*> chunks_;
+// The process's sound device, shared by every runtime. SDL's audio is started here on its own
+// (SDL_AudioInit rather than SDL_InitSubSystem) and never stopped: stopping it waits for the
+// driver's threads (ALSA's device watcher sleeps in steps of 100 ms), and SDL_Quit leaves alone
+// what it did not count. Opening happens on a thread of its own, so no frame waits for it. Once
+// open the device stays open for the process, playing the mixer of the runtime that asked last, or
+// silence; closing it would wait for its thread as well. Never freed: the device's thread may run
+// until the process ends.
+struct Device {
+    enum class State { Closed, Opening, Open, Failed };
+    // Guards everything below but the opener; never held while calling SDL (whose device lock the
+    // device's thread holds while it asks for samples).
+    std::mutex lock;
+    AudioMixer* mixer = nullptr;
+    State state = State::Closed;
+    std::string error;
+    // Main thread only. An SDL thread, so that what SDL keeps per thread (its error text) goes with it.
+    SDL_Thread* opener = nullptr;
 };
+
+Device& TheDevice() {
+    static Device* device = new Device;
+    return *device;
+}
+
+constexpr int kDeviceFrames = 512; // a block of the mix: about 23 ms
+
+void FillBlock(void*, Uint8* stream, int bytes) {
+    Device& d = TheDevice();
+    float* out = reinterpret_cast<float*>(stream);
+    const size_t frames = static_cast<size_t>(std::max(bytes, 0)) / sizeof(float);
+    std::lock_guard<std::mutex> hold(d.lock);
+    if (d.mixer)
+        d.mixer->Mix(out, frames);
+    else
+        std::fill(out, out + frames, 0.0f);
+}
+
+int OpenOnItsThread(void*) {
+    std::string error;
+    SDL_AudioDeviceID id = 0;
+    if (!SDL_GetCurrentAudioDriver() && SDL_AudioInit(nullptr) != 0) {
+        error = SDL_GetError();
+    } else {
+        SDL_AudioSpec want{};
+        want.freq = AudioMixer::kRate;
+        want.format = AUDIO_F32SYS;
+        want.channels = 1;
+        want.samples = kDeviceFrames;
+        want.callback = FillBlock;
+        // No changes allowed: SDL converts the mix to whatever the hardware takes.
+        id = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
+        if (id)
+            SDL_PauseAudioDevice(id, 0);
+        else
+            error = SDL_GetError();
+    }
+    Device& d = TheDevice();
+    std::lock_guard<std::mutex> hold(d.lock);
+    d.state = id ? Device::State::Open : Device::State::Failed;
+    d.error = error;
+    return 0;
+}
+
+void JoinOpener(Device& d) {
+    if (d.opener) SDL_WaitThread(d.opener, nullptr);
+    d.opener = nullptr;
+}
+
+void Detach(AudioState& s) {
+    Device& d = TheDevice();
+    std::lock_guard<std::mutex> hold(d.lock);
+    if (s.mixer && d.mixer == s.mixer.get()) d.mixer = nullptr;
+}
+
+// Learns whether the device opened, waiting for the opening when `wait`. Without a device the
+// mixer goes and sounds are recorded again.
+void Settle(AudioState& s, bool wait, bool log) {
+    if (!s.awaitingDevice) return;
+    Device& d = TheDevice();
+    {
+        std::lock_guard<std::mutex> hold(d.lock);
+        if (d.state == Device::State::Opening && !wait) return;
+    }
+    JoinOpener(d);
+    s.awaitingDevice = false;
+    Device::State state;
+    std::string error;
+    {
+        std::lock_guard<std::mutex> hold(d.lock);
+        state = d.state;
+        error = d.error;
+    }
+    if (state == Device::State::Open) {
+        if (log) Log::Info("Audio: sound device open.");
+        return;
+    }
+    if (log) Log::Warning("Audio: no sound device (" + error + "); sounds are recorded silently.");
+    Detach(s);
+    s.mixer.reset();
+}
+
+} // namespace
+
+// Leaves no SDL call under way (SDL_Quit may come next): an opening still going is waited for.
+// Then the device stops playing this runtime's mixer; it is not closed.
+void Close(AudioState& s, bool log) {
+    Settle(s, true, log);
+    Detach(s);
+    s.mixer.reset();
+}
 
 AudioState::AudioState() = default;
 AudioState::~AudioState() {
-    mixer.reset();
+    Close(*this, false);
+    if (tickedBy) tickedBy->RemoveSystem(this);
+}
+
+void AudioState::Tick(Phase) {
+    Settle(*this, false, true);
 }
 
 AudioState& Audio() {
@@ -140,22 +156,23 @@ void Record(AudioState& s, AudioEvent::Kind kind, const AudioSource& source, con
 AudioVoice StartVoice(const AudioSource& source, const AudioClip& clip, AudioEvent::Kind kind, float volume,
                       float pitch, bool loop) {
     AudioState& s = Audio();
-    const uint64_t id = s.nextVoice++;
-    if (s.mixer) return s.mixer->Start(id, clip, volume, loop, s.listenerVolume);
-    Record(s, kind, source, &clip, volume, pitch, loop);
     AudioVoice voice;
-    voice.id = id;
+    voice.id = s.nextVoice++;
+    if (s.mixer)
+        voice.channel = s.mixer->Start(voice.id, s.mixer->ClipFor(clip.path()), volume, loop);
+    else
+        Record(s, kind, source, &clip, volume, pitch, loop);
     return voice;
 }
 
 void StopVoice(const AudioVoice& voice) {
     AudioState& s = Audio();
-    if (s.mixer) s.mixer->Stop(voice);
+    if (s.mixer) s.mixer->Stop(voice.channel, voice.id);
 }
 
 void SetVoiceVolume(const AudioVoice& voice, float volume) {
     AudioState& s = Audio();
-    if (s.mixer) s.mixer->SetVolume(voice, volume, s.listenerVolume);
+    if (s.mixer) s.mixer->SetGain(voice.channel, voice.id, volume);
 }
 
 void RecordStop(const AudioSource& source) {
@@ -181,21 +198,49 @@ const char* ToString(AudioEvent::Kind kind) {
 
 namespace Audio {
 
-bool OpenDevice() {
+void OpenDevice() {
     detail::AudioState& s = detail::Audio();
-    if (!s.mixer) {
-        s.mixer = detail::MixerOutput::Open();
-        if (s.mixer) Log::Info("Audio: sound device open.");
+    if (s.mixer) return;
+    s.mixer = std::make_unique<detail::AudioMixer>();
+    s.mixer->SetMaster(s.listenerVolume);
+    s.awaitingDevice = true;
+    detail::Device& d = detail::TheDevice();
+    bool open = false;
+    {
+        std::lock_guard<std::mutex> hold(d.lock);
+        d.mixer = s.mixer.get();
+        open = d.state == detail::Device::State::Opening || d.state == detail::Device::State::Open;
+        if (!open) d.state = detail::Device::State::Opening;
     }
-    return s.mixer != nullptr;
+    if (!open) {
+        detail::JoinOpener(d); // an earlier opening that failed
+        d.opener = SDL_CreateThread(detail::OpenOnItsThread, "kelo-audio-open", nullptr);
+        if (!d.opener) detail::OpenOnItsThread(nullptr); // no thread to be had: open here
+    }
+    Runtime* rt = Runtime::CurrentOrNull();
+    if (rt && !s.tickedBy) {
+        s.tickedBy = rt;
+        rt->AddSystem(Phase::LateFrame, &s);
+    }
+    detail::Settle(s, false, true);
+}
+
+bool WaitForDevice() {
+    detail::Settle(detail::Audio(), true, true);
+    return deviceOpen();
 }
 
 void CloseDevice() {
-    detail::Audio().mixer.reset();
+    detail::Close(detail::Audio(), true);
 }
 
 bool deviceOpen() {
-    return detail::Audio().mixer != nullptr;
+    detail::AudioState& s = detail::Audio();
+    detail::Settle(s, false, true);
+    if (!s.mixer || s.awaitingDevice) return false;
+    detail::Device& d = detail::TheDevice();
+    std::lock_guard<std::mutex> hold(d.lock);
+    return d.mixer == s.mixer.get();
 }
 
 const std::vector<AudioEvent>& Recorded() {
@@ -217,7 +262,7 @@ float volume() {
 void SetVolume(float volume) {
     detail::AudioState& s = detail::Audio();
     s.listenerVolume = std::isnan(volume) ? 0.0f : std::clamp(volume, 0.0f, 1.0f);
-    if (s.mixer) s.mixer->SetListener(s.listenerVolume);
+    if (s.mixer) s.mixer->SetMaster(s.listenerVolume);
 }
 
 } // namespace AudioListener

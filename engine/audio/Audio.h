@@ -1,7 +1,7 @@
 #pragma once
-// Sound output and the global listener volume. In window mode the player opens the sound device
-// (SDL2_mixer); otherwise, or when no device opens, a silent backend records every play, stop and
-// one-shot, which is what tests assert on. All of it is per runtime.
+// Sound output and the global listener volume. In window mode the player opens the sound device,
+// which plays our own mix (AudioMixer.h); otherwise, or when no device opens, a silent backend
+// records every play, stop and one-shot, which is what tests assert on. All of it is per runtime.
 #include <string>
 #include <vector>
 
@@ -24,8 +24,14 @@ struct AudioEvent {
 const char* ToString(AudioEvent::Kind kind);
 
 namespace Audio {
-// Opens the sound device. False (logged) when none opens: sounds are then recorded silently.
-bool OpenDevice();
+// Starts opening the sound device, in the background: no frame waits for it. From then on sounds
+// go to the mix, which the device plays once it is open. When none opens (a warning at the end of
+// the frame that learns it), sounds are recorded silently again. Neither opening nor closing ever
+// waits for the device or SDL's audio threads, except that closing (or the runtime's end) during
+// an opening lets the opening finish first.
+void OpenDevice();
+// Waits for the opening to end; whether the device plays this runtime's sounds (tests, tools).
+bool WaitForDevice();
 void CloseDevice();
 bool deviceOpen();
 // What the silent backend was asked, in order. Nothing is recorded while a device is open.

@@ -6,13 +6,16 @@
 #include <vector>
 
 #include "engine/audio/Audio.h"
+#include "engine/audio/AudioMixer.h"
+#include "engine/core/Runtime.h"
 #include "engine/services/Events.h"
 
 namespace engine::detail {
 
-class MixerOutput;
-
-struct AudioState {
+// Per runtime. Once the runtime asks for the sound device it has a mixer, which the device plays
+// once it is open; sounds go to the mixer from then on and are no longer recorded. When no device
+// opens, the mixer goes and recording resumes.
+struct AudioState : FrameSystem {
     AudioState();
     ~AudioState();
     AudioState(const AudioState&) = delete;
@@ -23,8 +26,12 @@ struct AudioState {
     std::map<std::string, AudioClipPtr, std::less<>> clipsByPath;
     Events::Recorder<AudioEvent> recorded;
     uint64_t nextVoice = 1;
-    // Last, so the device closes first.
-    std::unique_ptr<MixerOutput> mixer;
+    std::unique_ptr<AudioMixer> mixer;
+    // Waiting to hear whether the device opened (checked at the end of every frame).
+    bool awaitingDevice = false;
+    Runtime* tickedBy = nullptr; // the runtime this is a frame system of
+
+    void Tick(Phase phase) override;
 };
 
 AudioState& Audio();

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/audio/Audio.h"
+#include "engine/audio/AudioState.h"
 #include "engine/core/AssetPath.h"
 #include "support/RuntimeFixture.h"
 
@@ -239,16 +240,20 @@ TEST(AudioState, EachRuntimeStartsClean) {
     EXPECT_FALSE(Audio::deviceOpen());
 }
 
-// The device path, through SDL's dummy sound driver (never the machine's speakers).
+// The device path, through SDL's dummy sound driver (never the machine's speakers). What starts
+// while the device is still opening goes to the mix and is heard once it is open.
 TEST_F(AudioTest, WithADeviceSoundsPlayOnItAndNothingIsRecorded) {
     ::setenv("SDL_AUDIODRIVER", "dummy", 1);
-    if (!Audio::OpenDevice()) GTEST_SKIP() << "no sound device, not even SDL's dummy one";
+    Audio::OpenDevice();
     AudioSource* s = MakeSource("S");
     s->SetClip(Shipped("music.wav"));
     s->SetLoop(true);
     s->Play();
+    if (!Audio::WaitForDevice()) GTEST_SKIP() << "no sound device, not even SDL's dummy one";
+    ASSERT_NE(detail::Audio().mixer, nullptr);
+    EXPECT_EQ(detail::Audio().mixer->voices(), 1); // the music, started before the device was there
     for (int i = 0; i < 40; i++)
-        s->PlayOneShot(Shipped("box_tap.wav"));        // more than the first channels
+        s->PlayOneShot(Shipped("box_tap.wav"));        // more than one clip's voices
     s->PlayOneShot(AudioClip::Create("silent", 0.1f)); // nothing to hear, still timed
     AudioListener::SetVolume(0.5f);
     s->SetVolume(0.5f);
@@ -257,11 +262,16 @@ TEST_F(AudioTest, WithADeviceSoundsPlayOnItAndNothingIsRecorded) {
     EXPECT_TRUE(recorded().empty());
     s->Stop();
     EXPECT_FALSE(s->isPlaying());
+    EXPECT_EQ(detail::Audio().mixer->voices(), 0);
 
+    // Closing leaves the device open for the process; opening again takes it back at once.
     Audio::CloseDevice();
     EXPECT_FALSE(Audio::deviceOpen());
     s->Play();
     ASSERT_EQ(recorded().size(), 1u);
     EXPECT_FLOAT_EQ(recorded()[0].volume, 0.25f);
+    Audio::OpenDevice();
+    EXPECT_TRUE(Audio::deviceOpen());
+    Audio::CloseDevice();
     EXPECT_EQ(log.Count(LogLevel::Error), 0);
 }
