@@ -44,14 +44,26 @@ void* FramePool::AllocateCurrent(size_t size) {
     return h + 1;
 }
 
+FramePool::Spare& FramePool::Spares() {
+    // Never destroyed: a pool may be released during the program's exit.
+    static Spare* spare = new Spare;
+    return *spare;
+}
+
 void* FramePool::Allocate(size_t size) {
     const size_t cls = ClassOf(size);
     Header* h = nullptr;
+    Spare& spare = Spares();
     if (cls < kClasses && free_[cls]) {
         h = free_[cls];
         KELO_UNPOISON(h + 1, kClassSizes[cls]);
         free_[cls] = h->next;
         cached_--;
+    } else if (cls < kClasses && spare.free[cls]) {
+        h = spare.free[cls];
+        KELO_UNPOISON(h + 1, kClassSizes[cls]);
+        spare.free[cls] = h->next;
+        spare.bytes -= kClassSizes[cls];
     } else {
         h = static_cast<Header*>(std::malloc(sizeof(Header) + (cls < kClasses ? kClassSizes[cls] : size)));
         if (!h) throw std::bad_alloc();
@@ -88,6 +100,17 @@ void FramePool::Return(Header* h, size_t cls) noexcept {
 
 void FramePool::Release() noexcept {
     released_ = true;
+    Spare& spare = Spares();
+    for (size_t c = 0; c < kClasses; c++)
+        while (free_[c] && spare.bytes + kClassSizes[c] <= kSpareBytes) {
+            Header* h = free_[c];
+            free_[c] = h->next;
+            h->pool = nullptr;
+            h->next = spare.free[c];
+            spare.free[c] = h;
+            spare.bytes += kClassSizes[c];
+            cached_--;
+        }
     DropFree();
     if (outstanding_ == 0) delete this;
 }

@@ -3,8 +3,9 @@
 // frame of play starts and ends coroutines without a heap call once the pool has warmed up. Blocks
 // come in size classes and go back to their class's free list when freed; a block remembers its pool,
 // so whichever runtime is current when it is freed, it returns to the one it came from. The pool is
-// released with its runtime: blocks still out then (a task state held past the runtime) go back to the
-// heap when they are freed, and the pool goes with the last of them.
+// released with its runtime: its free blocks wait (up to kSpareBytes) for the next runtime's pool, so
+// a game played again in a fresh runtime starts warm; blocks still out then (a task state held past
+// the runtime) go back to the heap when they are freed, and the pool goes with the last of them.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -18,6 +19,8 @@ public:
     // Block sizes, in bytes of payload. Bigger requests go to the heap (still headed, still counted).
     static constexpr size_t kClassSizes[] = {64, 128, 192, 256, 384, 512, 768, 1024, 1536, 2048};
     static constexpr size_t kClasses = sizeof(kClassSizes) / sizeof(kClassSizes[0]);
+    // What the released pools keep for the next ones, at most (the rest goes back to the heap).
+    static constexpr size_t kSpareBytes = size_t{4} << 20;
 
     FramePool() = default;
     FramePool(const FramePool&) = delete;
@@ -46,6 +49,12 @@ private:
     static size_t ClassOf(size_t size);
     void Return(Header* h, size_t cls) noexcept;
     void DropFree() noexcept;
+    // The blocks released pools left, per class (main thread only, as the runtimes are).
+    struct Spare {
+        Header* free[kClasses] = {};
+        size_t bytes = 0;
+    };
+    static Spare& Spares();
 
     Header* free_[kClasses] = {};
     long outstanding_ = 0;
