@@ -120,17 +120,47 @@ void AddMinMax(benchmark::internal::Benchmark* b) {
 }
 
 // Play stops for a stage change (0.2 s); a level that stays stopped past a second has ended and is
-// played again in a fresh scene, outside the timing.
-void RestartWhenEnded(benchmark::State& state, std::unique_ptr<Game>& game, long& stopped, bool everyStage) {
+// played again in a fresh scene, outside the timing. True when it restarted.
+bool RestartWhenEnded(benchmark::State& state, std::unique_ptr<Game>& game, long& stopped, bool everyStage) {
     stopped = LevelManager::IsPlaying() ? 0 : stopped + 1;
-    if (stopped <= 60) return;
+    if (stopped <= 60) return false;
     state.PauseTiming();
     game.reset();
     game = std::make_unique<Game>();
     if (everyStage) game->BuildEveryStage();
     stopped = 0;
     state.ResumeTiming();
+    return true;
 }
+
+// The heap calls of the frames of play and, apart, of those past the first five seconds of each
+// (re)started game: a fresh runtime's first taps build what later ones reuse (the frame pool, the
+// recorders' rings, the sound sources, the pieces' first handles).
+struct PlayHeap {
+    bench::HeapUse all, warm;
+    long frames = 0, warmFrames = 0, sinceStart = 0, restarts = 0;
+    static constexpr long kWarmUp = 300;
+    template <class F> void Measure(F&& f) {
+        const long n = bench::AllocCount(), m = bench::HeapCalls();
+        all.Measure(f);
+        if (sinceStart++ >= kWarmUp) {
+            warm.news += bench::AllocCount() - n;
+            warm.mallocs += bench::HeapCalls() - m;
+            warmFrames++;
+        }
+        frames++;
+    }
+    void Restarted() {
+        sinceStart = 0;
+        restarts++;
+    }
+    void Report(benchmark::State& state) const {
+        all.Report(state, frames);
+        state.counters["warm_heap_calls_per_frame"] = bench::PerFrame(warm.mallocs, warmFrames);
+        state.counters["restarts"] = static_cast<double>(restarts);
+        state.counters["warm_frames"] = static_cast<double>(warmFrames);
+    }
+};
 
 void BM_GameFrameIdle(benchmark::State& state) {
     engine::Log::SetTerminalEnabled(false);
@@ -153,9 +183,9 @@ void BM_GameFramePlay(benchmark::State& state) {
     auto game = std::make_unique<Game>();
     game->BuildEveryStage();
     long frames = 0, busyFrames = 0, stopped = 0;
-    bench::HeapUse heap;
+    PlayHeap heap;
     for (auto _ : state) {
-        RestartWhenEnded(state, game, stopped, true);
+        if (RestartWhenEnded(state, game, stopped, true)) heap.Restarted();
         heap.Measure([&] {
             if (frames % 15 == 0) game->TapFrontBox();
             game->rt.Step();
@@ -163,7 +193,7 @@ void BM_GameFramePlay(benchmark::State& state) {
         frames++;
         busyFrames += game->AnyBucketBusy();
     }
-    heap.Report(state, frames);
+    heap.Report(state);
     state.counters["bucket_busy_share"] = bench::PerFrame(busyFrames, frames);
 }
 
@@ -175,9 +205,9 @@ void BM_GameFrameBoxes(benchmark::State& state) {
     engine::Log::SetTerminalEnabled(false);
     auto game = std::make_unique<Game>();
     long frames = 0, stopped = 0, jumping = 0, filling = 0, goingOut = 0;
-    bench::HeapUse heap;
+    PlayHeap heap;
     for (auto _ : state) {
-        RestartWhenEnded(state, game, stopped, false);
+        if (RestartWhenEnded(state, game, stopped, false)) heap.Restarted();
         ConnectorController* connector = nullptr;
         heap.Measure([&] {
             connector = StageManager::Instance()->GetConnectorController(0);
@@ -196,7 +226,7 @@ void BM_GameFrameBoxes(benchmark::State& state) {
         filling += fill;
         goingOut += out;
     }
-    heap.Report(state, frames);
+    heap.Report(state);
     state.counters["jumping_share"] = bench::PerFrame(jumping, frames);
     state.counters["filling_share"] = bench::PerFrame(filling, frames);
     state.counters["going_out_share"] = bench::PerFrame(goingOut, frames);

@@ -1,6 +1,7 @@
 // A day of game time in one headless runtime: the game scene on the manual clock (1/60 s a frame,
 // faster than real time), a front box tapped every quarter second wherever a line takes it, and the
-// scene loaded again (a shipped level drawn from a fixed seed) whenever a level has ended. Prints the
+// scene loaded again (a shipped level drawn from a fixed seed) whenever a level has ended or no tap
+// was taken for 20 seconds (a lost board waits for a play-on nobody buys). Prints the
 // resident memory and the stand-ins' record counts at 1 h, 6 h and 24 h of game time (and every
 // hour with --every-hour): with the recorders as rings the memory stays flat.
 //   long_run_rss [--hours H]
@@ -12,6 +13,7 @@
 
 #include "SceneContent.h"
 #include "Scenes.h"
+#include "Scripts/GameSystems/ConnectorSystem/ConnectorController.h"
 #include "Scripts/GameSystems/ContainerSystem/ContainerController.h"
 #include "Scripts/GameSystems/ContainerSystem/ContainerLine.h"
 #include "Scripts/GameSystems/ContainerSystem/ContainerObject.h"
@@ -42,10 +44,12 @@ bool TapFrontBox() {
     StageManager* stages = StageManager::Instance();
     if (!rules || !stages || rules->BoundStage() < 0) return false;
     ContainerController* boxes = stages->GetContainerController(rules->BoundStage());
-    if (!boxes) return false;
+    ConnectorController* connector = stages->GetConnectorController(rules->BoundStage());
+    if (!boxes || !connector) return false;
     for (auto& line : boxes->lines)
         if (line && line->gameObject().activeSelf())
-            if (ContainerObject* front = line->containerObjects[0].Get(); front && line->CanClick(front)) {
+            if (ContainerObject* front = line->containerObjects[0].Get();
+                front && line->CanClick(front) && connector->HasSpot(static_cast<bool>(front->couple))) {
                 front->Click();
                 return true;
             }
@@ -78,14 +82,15 @@ int main(int argc, char** argv) {
 
     const long framesPerHour = 3600L * 60;
     const long total = static_cast<long>(hours * static_cast<double>(framesPerHour));
-    long stopped = 0, levels = 1;
+    long stopped = 0, levels = 1, lastTap = 0;
     std::printf("%8s %12s %10s %10s %10s %8s\n", "hours", "rss_kib", "haptics", "analytics", "sounds",
                 "levels");
     for (long frame = 1; frame <= total; frame++) {
-        if (frame % 15 == 0) TapFrontBox();
+        if (frame % 15 == 0 && TapFrontBox()) lastTap = frame;
         rt.Step();
         stopped = LevelManager::IsPlaying() ? 0 : stopped + 1;
-        if (stopped > 120) {
+        if (stopped > 120 || frame - lastTap > 20 * 60) {
+            lastTap = frame;
             start(static_cast<int>(engine::Random::Range(0, levelCount)));
             stopped = 0;
             levels++;
