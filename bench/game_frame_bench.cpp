@@ -25,6 +25,7 @@
 #include "Scripts/Signals/Level Signals/OnLevelInitSignal.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
+#include "engine/tasks/Routine.h"
 
 namespace {
 
@@ -59,10 +60,10 @@ int LargestLevel() {
 
 struct Game {
     engine::Runtime rt;
-    Game() {
+    explicit Game(int level = LargestLevel()) {
         RegisterScenes(rt);
-        SaveController::SetLevel(LargestLevel());
-        SaveController::SetLevelTotal(LargestLevel() + 1);
+        SaveController::SetLevel(level);
+        SaveController::SetLevelTotal(level + 1);
         rt.LoadSceneNow(scenes::kGameScene);
         for (int i = 0; i < 10 && !LevelManager::IsPlaying(); i++)
             rt.Step();
@@ -133,19 +134,25 @@ bool RestartWhenEnded(benchmark::State& state, std::unique_ptr<Game>& game, long
     return true;
 }
 
-// The heap calls of the frames of play and, apart, of those past the first five seconds of each
-// (re)started game: a fresh runtime's first taps build what later ones reuse (the frame pool, the
-// recorders' rings, the sound sources, the pieces' first handles).
+// The heap calls of the frames of play and, apart, of those past the first second of each
+// (re)started game ("warm"): a fresh runtime's first taps build what later ones reuse (the pieces'
+// first handles and lists, the sound players). The heap tracer (KELO_HEAP_TRACE) sees warm frames only.
 struct PlayHeap {
     bench::HeapUse all, warm;
     long frames = 0, warmFrames = 0, sinceStart = 0, restarts = 0;
-    static constexpr long kWarmUp = 300;
+    static constexpr long kWarmUp = 60;
     template <class F> void Measure(F&& f) {
+        const bool isWarm = sinceStart++ >= kWarmUp;
         const long n = bench::AllocCount(), m = bench::HeapCalls();
-        all.Measure(f);
-        if (sinceStart++ >= kWarmUp) {
-            warm.news += bench::AllocCount() - n;
-            warm.mallocs += bench::HeapCalls() - m;
+        bench::TraceHeap(isWarm);
+        f();
+        bench::TraceHeap(false);
+        const long news = bench::AllocCount() - n, mallocs = bench::HeapCalls() - m;
+        all.news += news;
+        all.mallocs += mallocs;
+        if (isWarm) {
+            warm.news += news;
+            warm.mallocs += mallocs;
             warmFrames++;
         }
         frames++;
@@ -232,7 +239,18 @@ void BM_GameFrameBoxes(benchmark::State& state) {
     state.counters["going_out_share"] = bench::PerFrame(goingOut, frames);
 }
 
+// The first level untouched: the tutorial's hand moves over the board (its fade, press and move
+// routines, nested, started again and again), not drawn here.
+void BM_GameFrameTutorial(benchmark::State& state) {
+    engine::Log::SetTerminalEnabled(false);
+    Game game(0);
+    game.rt.StepFrames(600);
+    bench::MeasureFrames(state, [&] { game.rt.Step(); });
+    state.counters["routines"] = static_cast<double>(game.rt.routines().running());
+}
+
 BENCHMARK(BM_GameFrameIdle)->Apply(AddMinMax);
+BENCHMARK(BM_GameFrameTutorial)->Apply(AddMinMax);
 BENCHMARK(BM_GameFramePlay)->Apply(AddMinMax);
 BENCHMARK(BM_GameFrameBoxes)->Apply(AddMinMax);
 
