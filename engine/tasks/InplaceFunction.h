@@ -12,7 +12,7 @@
 
 namespace engine {
 
-template <class Signature, size_t Capacity = 64> class InplaceFunction;
+template <class Signature, size_t Capacity = 32> class InplaceFunction;
 
 template <class R, class... Args, size_t Capacity> class InplaceFunction<R(Args...), Capacity> {
 public:
