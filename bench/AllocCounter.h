@@ -27,7 +27,9 @@ struct HeapUse {
 
     template <class F> void Measure(F&& f) {
         const long n = AllocCount(), m = HeapCalls();
+        TraceHeap(true);
         f();
+        TraceHeap(false);
         news += AllocCount() - n;
         mallocs += HeapCalls() - m;
     }

@@ -25,6 +25,7 @@
 #include "Scripts/Signals/Level Signals/OnLevelInitSignal.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
+#include "engine/tasks/Routine.h"
 
 namespace {
 
@@ -59,10 +60,10 @@ int LargestLevel() {
 
 struct Game {
     engine::Runtime rt;
-    Game() {
+    explicit Game(int level = LargestLevel()) {
         RegisterScenes(rt);
-        SaveController::SetLevel(LargestLevel());
-        SaveController::SetLevelTotal(LargestLevel() + 1);
+        SaveController::SetLevel(level);
+        SaveController::SetLevelTotal(level + 1);
         rt.LoadSceneNow(scenes::kGameScene);
         for (int i = 0; i < 10 && !LevelManager::IsPlaying(); i++)
             rt.Step();
@@ -120,17 +121,53 @@ void AddMinMax(benchmark::internal::Benchmark* b) {
 }
 
 // Play stops for a stage change (0.2 s); a level that stays stopped past a second has ended and is
-// played again in a fresh scene, outside the timing.
-void RestartWhenEnded(benchmark::State& state, std::unique_ptr<Game>& game, long& stopped, bool everyStage) {
+// played again in a fresh scene, outside the timing. True when it restarted.
+bool RestartWhenEnded(benchmark::State& state, std::unique_ptr<Game>& game, long& stopped, bool everyStage) {
     stopped = LevelManager::IsPlaying() ? 0 : stopped + 1;
-    if (stopped <= 60) return;
+    if (stopped <= 60) return false;
     state.PauseTiming();
     game.reset();
     game = std::make_unique<Game>();
     if (everyStage) game->BuildEveryStage();
     stopped = 0;
     state.ResumeTiming();
+    return true;
 }
+
+// The heap calls of the frames of play and, apart, of those past the first second of each
+// (re)started game ("warm"): a fresh runtime's first taps build what later ones reuse (the pieces'
+// first handles and lists, the sound players). The heap tracer (KELO_HEAP_TRACE) sees warm frames only.
+struct PlayHeap {
+    bench::HeapUse all, warm;
+    long frames = 0, warmFrames = 0, sinceStart = 0, restarts = 0;
+    static constexpr long kWarmUp = 60;
+    template <class F> void Measure(F&& f) {
+        const bool isWarm = sinceStart++ >= kWarmUp;
+        const long n = bench::AllocCount(), m = bench::HeapCalls();
+        bench::TraceHeap(isWarm);
+        f();
+        bench::TraceHeap(false);
+        const long news = bench::AllocCount() - n, mallocs = bench::HeapCalls() - m;
+        all.news += news;
+        all.mallocs += mallocs;
+        if (isWarm) {
+            warm.news += news;
+            warm.mallocs += mallocs;
+            warmFrames++;
+        }
+        frames++;
+    }
+    void Restarted() {
+        sinceStart = 0;
+        restarts++;
+    }
+    void Report(benchmark::State& state) const {
+        all.Report(state, frames);
+        state.counters["warm_heap_calls_per_frame"] = bench::PerFrame(warm.mallocs, warmFrames);
+        state.counters["restarts"] = static_cast<double>(restarts);
+        state.counters["warm_frames"] = static_cast<double>(warmFrames);
+    }
+};
 
 void BM_GameFrameIdle(benchmark::State& state) {
     engine::Log::SetTerminalEnabled(false);
@@ -153,9 +190,9 @@ void BM_GameFramePlay(benchmark::State& state) {
     auto game = std::make_unique<Game>();
     game->BuildEveryStage();
     long frames = 0, busyFrames = 0, stopped = 0;
-    bench::HeapUse heap;
+    PlayHeap heap;
     for (auto _ : state) {
-        RestartWhenEnded(state, game, stopped, true);
+        if (RestartWhenEnded(state, game, stopped, true)) heap.Restarted();
         heap.Measure([&] {
             if (frames % 15 == 0) game->TapFrontBox();
             game->rt.Step();
@@ -163,7 +200,7 @@ void BM_GameFramePlay(benchmark::State& state) {
         frames++;
         busyFrames += game->AnyBucketBusy();
     }
-    heap.Report(state, frames);
+    heap.Report(state);
     state.counters["bucket_busy_share"] = bench::PerFrame(busyFrames, frames);
 }
 
@@ -175,9 +212,9 @@ void BM_GameFrameBoxes(benchmark::State& state) {
     engine::Log::SetTerminalEnabled(false);
     auto game = std::make_unique<Game>();
     long frames = 0, stopped = 0, jumping = 0, filling = 0, goingOut = 0;
-    bench::HeapUse heap;
+    PlayHeap heap;
     for (auto _ : state) {
-        RestartWhenEnded(state, game, stopped, false);
+        if (RestartWhenEnded(state, game, stopped, false)) heap.Restarted();
         ConnectorController* connector = nullptr;
         heap.Measure([&] {
             connector = StageManager::Instance()->GetConnectorController(0);
@@ -196,13 +233,24 @@ void BM_GameFrameBoxes(benchmark::State& state) {
         filling += fill;
         goingOut += out;
     }
-    heap.Report(state, frames);
+    heap.Report(state);
     state.counters["jumping_share"] = bench::PerFrame(jumping, frames);
     state.counters["filling_share"] = bench::PerFrame(filling, frames);
     state.counters["going_out_share"] = bench::PerFrame(goingOut, frames);
 }
 
+// The first level untouched: the tutorial's hand moves over the board (its fade, press and move
+// routines, nested, started again and again), not drawn here.
+void BM_GameFrameTutorial(benchmark::State& state) {
+    engine::Log::SetTerminalEnabled(false);
+    Game game(0);
+    game.rt.StepFrames(600);
+    bench::MeasureFrames(state, [&] { game.rt.Step(); });
+    state.counters["routines"] = static_cast<double>(game.rt.routines().running());
+}
+
 BENCHMARK(BM_GameFrameIdle)->Apply(AddMinMax);
+BENCHMARK(BM_GameFrameTutorial)->Apply(AddMinMax);
 BENCHMARK(BM_GameFramePlay)->Apply(AddMinMax);
 BENCHMARK(BM_GameFrameBoxes)->Apply(AddMinMax);
 

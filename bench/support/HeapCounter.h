@@ -5,4 +5,7 @@
 namespace bench {
 // Heap calls so far (0 when the counter is not in, as under the sanitizers).
 long HeapCalls();
+// Keeps the call stacks of the heap calls made while on, when the environment has KELO_HEAP_TRACE
+// (printed at exit, most frequent first); does nothing otherwise.
+void TraceHeap(bool on);
 } // namespace bench

@@ -148,8 +148,17 @@ double AudioNow() {
 namespace {
 void Record(AudioState& s, AudioEvent::Kind kind, const AudioSource& source, const AudioClip* clip,
             float volume, float pitch, bool loop) {
-    s.recorded.Record({kind, clip ? clip->name() : std::string(), source.gameObject().name(),
-                       volume * s.listenerVolume, pitch, loop, 0});
+    // In place: a reused slot keeps its texts' room, so a steady run records without heap calls.
+    AudioEvent& e = s.recorded.RecordInPlace();
+    e.kind = kind;
+    if (clip)
+        e.clip.assign(clip->name());
+    else
+        e.clip.clear();
+    e.source.assign(source.gameObject().name());
+    e.volume = volume * s.listenerVolume;
+    e.pitch = pitch;
+    e.loop = loop;
 }
 } // namespace
 
@@ -243,7 +252,7 @@ bool deviceOpen() {
     return d.mixer == s.mixer.get();
 }
 
-const std::vector<AudioEvent>& Recorded() {
+const Events::Ring<AudioEvent>& Recorded() {
     return detail::Audio().recorded.calls();
 }
 

@@ -7,6 +7,7 @@
 
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
+#include "engine/services/Events.h"
 
 namespace engine {
 
@@ -34,8 +35,9 @@ void OpenDevice();
 bool WaitForDevice();
 void CloseDevice();
 bool deviceOpen();
-// What the silent backend was asked, in order. Nothing is recorded while a device is open.
-const std::vector<AudioEvent>& Recorded();
+// What the silent backend was asked: the last Events::kRecordCapacity calls, oldest first. Nothing
+// is recorded while a device is open.
+const Events::Ring<AudioEvent>& Recorded();
 void ClearRecorded();
 } // namespace Audio
 

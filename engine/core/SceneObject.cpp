@@ -1,6 +1,8 @@
 #include "engine/core/SceneObject.h"
 
 #include <algorithm>
+#include <memory>
+#include <vector>
 
 #include "engine/core/Cancel.h"
 #include "engine/core/Errors.h"
@@ -216,10 +218,20 @@ void SceneObject::RefreshActive(bool parentActive) {
         else
             rt->OnDeactivated(this);
     }
-    // Children may be re-parented or destroyed by the notices; walk a copy.
-    auto kids = transform_.children_;
-    for (Transform* child : kids)
-        if (child->parent_ == &transform_) child->owner_->RefreshActive(activeInHierarchy_);
+    // Children may be re-parented or destroyed by the notices; walk a copy. The copies are kept, one
+    // per depth of the walk (main thread only), so switching a piece on or off in play is no heap call.
+    static std::vector<std::unique_ptr<std::vector<Transform*>>> copies;
+    static size_t depth = 0;
+    if (copies.size() <= depth) copies.push_back(std::make_unique<std::vector<Transform*>>());
+    std::vector<Transform*>& kids = *copies[depth];
+    kids.assign(transform_.children_.begin(), transform_.children_.end());
+    struct Descend {
+        Descend() { depth++; }
+        ~Descend() { depth--; }
+    } descend;
+    for (size_t i = 0; i < kids.size(); i++)
+        if (Transform* child = kids[i]; child->parent_ == &transform_)
+            child->owner_->RefreshActive(activeInHierarchy_);
 }
 
 } // namespace engine

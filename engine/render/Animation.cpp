@@ -6,9 +6,6 @@
 #include "engine/core/Runtime.h"
 
 namespace engine {
-namespace {
-const std::string kNone;
-}
 
 void Animation::SetClip(AnimationClipPtr clip) {
     AddClip(clip);
@@ -72,9 +69,24 @@ void Animator::AddTransition(std::string trigger, AnimationClipPtr state) {
 
 void Animator::SetTrigger(std::string_view name) {
     const bool running = isActiveAndEnabled();
+    if (triggers_.size() >= 2 * kKeptTriggers) {
+        // Drop the older half in place (counted by name first): the list keeps its room, so a long
+        // run records without heap calls.
+        const auto half = static_cast<std::ptrdiff_t>(kKeptTriggers);
+        for (auto r = triggers_.begin(); r != triggers_.begin() + half; ++r) {
+            auto count = std::find_if(dropped_.begin(), dropped_.end(),
+                                      [&](const auto& c) { return c.first == r->name; });
+            if (count == dropped_.end())
+                dropped_.emplace_back(r->name, 1);
+            else
+                count->second++;
+        }
+        std::move(triggers_.begin() + half, triggers_.end(), triggers_.begin());
+        triggers_.resize(kKeptTriggers);
+    }
     triggers_.push_back({std::string(name), running, Time::frameCount()});
     if (!running) return;
-    lastTaken_ = static_cast<int>(triggers_.size()) - 1;
+    lastTaken_.assign(name);
     for (const auto& [trigger, clip] : transitions_)
         if (trigger == name) {
             state_ = clip;
@@ -83,12 +95,15 @@ void Animator::SetTrigger(std::string_view name) {
 }
 
 const std::string& Animator::lastTrigger() const {
-    return lastTaken_ >= 0 ? triggers_[static_cast<size_t>(lastTaken_)].name : kNone;
+    return lastTaken_;
 }
 
 int Animator::TriggerCount(std::string_view name) const {
-    return static_cast<int>(std::count_if(triggers_.begin(), triggers_.end(),
-                                          [&](const TriggerRecord& r) { return r.name == name; }));
+    int n = static_cast<int>(std::count_if(triggers_.begin(), triggers_.end(),
+                                           [&](const TriggerRecord& r) { return r.name == name; }));
+    for (const auto& [trigger, count] : dropped_)
+        if (trigger == name) n += count;
+    return n;
 }
 
 float Animator::normalizedTime() const {

@@ -81,7 +81,9 @@ public:
     // Records the trigger; a running animator moves to the trigger's state at once. A trigger
     // set while the animator does not run is dropped, as its state machine is not running.
     void SetTrigger(std::string_view name);
-    // Every trigger set so far, in order.
+    // The triggers set lately, in order: at least the last kKeptTriggers (a pooled leaf is triggered
+    // all run long, so older ones are dropped; the counts keep every one).
+    static constexpr size_t kKeptTriggers = 32;
     const std::vector<TriggerRecord>& triggers() const { return triggers_; }
     // The last trigger that was taken ("" before any).
     const std::string& lastTrigger() const;
@@ -99,9 +101,10 @@ protected:
 private:
     std::vector<std::pair<std::string, AnimationClipPtr>> transitions_;
     std::vector<TriggerRecord> triggers_;
+    std::vector<std::pair<std::string, int>> dropped_; // triggers no longer kept, by name
     AnimationClipPtr state_;
     float stateTime_ = 0;
-    int lastTaken_ = -1;
+    std::string lastTaken_;
 };
 
 } // namespace engine

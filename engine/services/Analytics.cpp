@@ -42,10 +42,17 @@ AnalyticsState& S() {
     return RuntimeState<AnalyticsState>();
 }
 
+// A reused slot: every field is set again (the name keeps its room).
 AnalyticsCall& Record(AnalyticsCall::Kind kind) {
-    AnalyticsCall c;
+    AnalyticsCall& c = S().calls.RecordInPlace();
     c.kind = kind;
-    return S().calls.Record(std::move(c));
+    c.level = 0;
+    c.completed = false;
+    c.score = 0;
+    c.name.clear();
+    c.adConsent = false;
+    c.trackingConsent = false;
+    return c;
 }
 
 int Add(const Object* owner, Analytics::InitializationHandler handler) {
@@ -87,7 +94,7 @@ void RemoveInitializationFinishedListener(int id) {
 
 void GameStarted(int level) {
     Record(AnalyticsCall::Kind::GameStarted).level = level;
-    Events::Write("analytics", "game_started", {{"level", level}});
+    if (Events::IsOpen()) Events::Write("analytics", "game_started", {{"level", level}});
 }
 
 void GameFinished(bool completed, float score, int level) {
@@ -95,13 +102,14 @@ void GameFinished(bool completed, float score, int level) {
     c.completed = completed;
     c.score = score;
     c.level = level;
-    Events::Write("analytics", "game_finished",
-                  {{"completed", completed}, {"score", score}, {"level", level}});
+    if (Events::IsOpen())
+        Events::Write("analytics", "game_finished",
+                      {{"completed", completed}, {"score", score}, {"level", level}});
 }
 
 void CustomEvent(std::string_view name) {
-    Record(AnalyticsCall::Kind::CustomEvent).name = std::string(name);
-    Events::Write("analytics", "custom_event", {{"name", name}});
+    Record(AnalyticsCall::Kind::CustomEvent).name.assign(name);
+    if (Events::IsOpen()) Events::Write("analytics", "custom_event", {{"name", name}});
 }
 
 void SetConsent(bool adConsent, bool trackingConsent) {
@@ -120,8 +128,9 @@ void RaiseInitializationFinished() {
     AnalyticsCall& c = Record(AnalyticsCall::Kind::InitializationFinished);
     c.adConsent = ad;
     c.trackingConsent = tracking;
-    Events::Write("analytics", "initialization_finished",
-                  {{"ad_consent", ad}, {"tracking_consent", tracking}});
+    if (Events::IsOpen())
+        Events::Write("analytics", "initialization_finished",
+                      {{"ad_consent", ad}, {"tracking_consent", tracking}});
     // Over a snapshot: a handler may add or remove listeners.
     const auto snapshot = s.listeners;
     for (const Listener& l : snapshot) {
@@ -139,7 +148,7 @@ bool initializationRaised() {
     return S().raised;
 }
 
-const std::vector<AnalyticsCall>& Calls() {
+const Events::Ring<AnalyticsCall>& Calls() {
     return S().calls.calls();
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/core/Object.h"
+#include "engine/services/Events.h"
 
 namespace engine {
 
@@ -45,8 +46,8 @@ void SetAutoInitialize(bool on);
 void RaiseInitializationFinished();
 bool initializationRaised();
 
-// Every call and raise in this runtime, in order.
-const std::vector<AnalyticsCall>& Calls();
+// The last calls and raises of this runtime (up to Events::kRecordCapacity), oldest first.
+const Events::Ring<AnalyticsCall>& Calls();
 void ClearRecord();
 } // namespace Analytics
 

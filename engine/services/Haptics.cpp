@@ -1,7 +1,5 @@
 #include "engine/services/Haptics.h"
 
-#include <algorithm>
-
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Runtime.h"
@@ -12,6 +10,7 @@ namespace {
 
 struct HapticsState {
     Events::Recorder<HapticRecord> played;
+    int counts[static_cast<int>(HapticPreset::SoftImpact) + 1] = {};
 };
 
 HapticsState& S() {
@@ -47,24 +46,25 @@ std::string_view HapticPresetName(HapticPreset preset) {
 namespace Haptics {
 
 void Play(HapticPreset preset) {
-    HapticRecord record{};
-    record.preset = preset;
-    S().played.Record(record);
-    Events::Write("haptics", "play", {{"preset", HapticPresetName(preset)}});
+    HapticsState& s = S();
+    s.played.RecordInPlace().preset = preset;
+    s.counts[static_cast<int>(preset)]++;
+    if (Events::IsOpen()) Events::Write("haptics", "play", {{"preset", HapticPresetName(preset)}});
 }
 
-const std::vector<HapticRecord>& Played() {
+const Events::Ring<HapticRecord>& Played() {
     return S().played.calls();
 }
 
 int Count(HapticPreset preset) {
-    const auto& p = S().played.calls();
-    return static_cast<int>(
-        std::count_if(p.begin(), p.end(), [&](const HapticRecord& r) { return r.preset == preset; }));
+    const int i = static_cast<int>(preset);
+    return i >= 0 && i <= static_cast<int>(HapticPreset::SoftImpact) ? S().counts[i] : 0;
 }
 
 void ClearRecord() {
     S().played.Clear();
+    for (int& c : S().counts)
+        c = 0;
 }
 
 } // namespace Haptics

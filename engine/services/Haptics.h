@@ -1,7 +1,8 @@
 #pragma once
 // The haptics stand-in: plays one of the device's nine presets by kind and keeps what it played.
 #include <string_view>
-#include <vector>
+
+#include "engine/services/Events.h"
 
 namespace engine {
 
@@ -28,8 +29,9 @@ struct HapticRecord {
 
 namespace Haptics {
 void Play(HapticPreset preset);
-// Everything played in this runtime, in order.
-const std::vector<HapticRecord>& Played();
+// The last plays of this runtime (up to Events::kRecordCapacity), oldest first.
+const Events::Ring<HapticRecord>& Played();
+// Every play of the preset since the start or the last ClearRecord, however many the ring still has.
 int Count(HapticPreset preset);
 void ClearRecord();
 } // namespace Haptics

@@ -56,7 +56,7 @@ bool initialized() {
 bool HasPermission() {
     const bool granted = S().granted;
     Record(NotificationCall::Kind::HasPermission).answer = granted;
-    Events::Write("notifications", "has_permission", {{"answer", granted}});
+    if (Events::IsOpen()) Events::Write("notifications", "has_permission", {{"answer", granted}});
     return granted;
 }
 
@@ -66,7 +66,8 @@ void RequestPermission(std::function<void(bool, const std::string&)> onDone) {
     const bool granted = s.granted;
     const std::string message = s.requestMessage;
     Record(NotificationCall::Kind::RequestPermission).answer = granted;
-    Events::Write("notifications", "request_permission", {{"granted", granted}, {"message", message}});
+    if (Events::IsOpen())
+        Events::Write("notifications", "request_permission", {{"granted", granted}, {"message", message}});
     if (onDone) onDone(granted, message);
 }
 
@@ -77,14 +78,15 @@ int Schedule(const LocalNotification& n) {
     NotificationCall& call = Record(NotificationCall::Kind::Schedule);
     call.id = id;
     call.notification = n;
-    Events::Write("notifications", "schedule",
-                  {{"id", id},
-                   {"title", n.title},
-                   {"text", n.text},
-                   {"delay", n.delay.count()},
-                   {"small_icon", n.smallIcon},
-                   {"large_icon", n.largeIcon},
-                   {"custom_data", n.customData}});
+    if (Events::IsOpen())
+        Events::Write("notifications", "schedule",
+                      {{"id", id},
+                       {"title", n.title},
+                       {"text", n.text},
+                       {"delay", n.delay.count()},
+                       {"small_icon", n.smallIcon},
+                       {"large_icon", n.largeIcon},
+                       {"custom_data", n.customData}});
     if (!id) Log::Warning("Notification \"" + n.title + "\" not scheduled: no permission.");
     return id;
 }
@@ -110,7 +112,7 @@ void SetRequestAnswer(bool grant, std::string message) {
     S().requestMessage = std::move(message);
 }
 
-const std::vector<NotificationCall>& Calls() {
+const Events::Ring<NotificationCall>& Calls() {
     return S().calls.calls();
 }
 

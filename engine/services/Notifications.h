@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/services/Events.h"
+
 namespace engine {
 
 struct LocalNotification {
@@ -51,8 +53,8 @@ void SetPermissionGranted(bool granted);
 // What the next permission requests answer.
 void SetRequestAnswer(bool grant, std::string message);
 
-// Every call in this runtime, in order.
-const std::vector<NotificationCall>& Calls();
+// The last calls of this runtime (up to Events::kRecordCapacity), oldest first.
+const Events::Ring<NotificationCall>& Calls();
 void ClearRecord();
 } // namespace LocalNotifications
 

@@ -31,7 +31,7 @@ std::suspend_always Routine::promise_type::yield_value(WaitWhile w) {
 }
 std::suspend_always Routine::promise_type::yield_value(Routine child) {
     wait = std::monostate{};
-    nested = std::make_shared<RoutineState>(std::move(child));
+    nested = RoutineScheduler::MakeState(std::move(child));
     // The child runs at once to its first wait, like a freshly started routine.
     nested->Resume();
     return {};
@@ -96,18 +96,23 @@ RoutineHandle RoutineScheduler::Start(Component* owner, Routine routine) {
                    (owner ? owner->gameObject().name() : std::string("null")) + "' is inactive!");
         return {};
     }
-    auto state = std::make_shared<RoutineState>(std::move(routine));
+    auto state = MakeState(std::move(routine));
+    state->slot = entries_.size();
     entries_.push_back({Ref<Component>(owner), owner, state});
     RoutineHandle handle(state);
     state->Resume();
     return handle;
 }
 
+std::shared_ptr<RoutineState> RoutineScheduler::MakeState(Routine routine) {
+    return std::allocate_shared<RoutineState>(detail::PoolAllocator<RoutineState>{}, std::move(routine));
+}
+
 void RoutineScheduler::Stop(const RoutineHandle& handle) {
     auto s = handle.state().lock();
     if (!s) return;
-    for (auto& e : entries_)
-        if (e.state == s) e.state.reset();
+    // A nested routine has no entry of its own; its slot is 0 and holds some other state.
+    if (s->slot < entries_.size() && entries_[s->slot].state == s) entries_[s->slot].state.reset();
     s->done = true;
 }
 
@@ -141,7 +146,15 @@ void RoutineScheduler::Tick() {
         }
         if (!s->Step() && i < entries_.size() && entries_[i].state == s) entries_[i].state.reset();
     }
-    std::erase_if(entries_, [](const Entry& e) { return !e.state || e.state->done; });
+    size_t keep = 0;
+    for (size_t i = 0; i < entries_.size(); i++) {
+        Entry& e = entries_[i];
+        if (!e.state || e.state->done) continue;
+        e.state->slot = keep;
+        if (keep != i) entries_[keep] = std::move(e);
+        keep++;
+    }
+    entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(keep), entries_.end());
 }
 
 } // namespace engine

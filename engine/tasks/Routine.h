@@ -22,10 +22,10 @@ struct WaitForSecondsRealtime {
     float seconds;
 };
 struct WaitUntil {
-    std::function<bool()> predicate;
+    Predicate predicate;
 };
 struct WaitWhile {
-    std::function<bool()> predicate;
+    Predicate predicate;
 };
 
 struct RoutineState;
@@ -35,7 +35,8 @@ struct RoutineState;
 struct Routine {
     struct promise_type;
     using Handle = std::coroutine_handle<promise_type>;
-    struct promise_type {
+    // The frame comes from the pool of the runtime current when the routine is made.
+    struct promise_type : detail::PooledFrame {
         // A routine only yields; awaiting a task inside one would let the task scheduler resume a
         // frame that the routine scheduler owns.
         template <class U> void await_transform(U&&) = delete;
@@ -75,6 +76,9 @@ struct RoutineState {
     bool done = false;
     // The frame it last ran in: a wait never ends in the frame that began it.
     int resumedFrame = -1;
+    // Its place in the scheduler's list (kept up to date as the list is compacted), so that stopping
+    // it is one step however many routines run.
+    size_t slot = 0;
     // Resumes to the next yield; false once finished or failed.
     bool Resume();
     // One frame's step: waits, steps the nested routine, resumes when due.
@@ -104,6 +108,8 @@ public:
     void Tick();
     size_t running() const { return entries_.size(); }
     void Clear() { entries_.clear(); }
+    // A routine's state, from the current runtime's pool.
+    static std::shared_ptr<RoutineState> MakeState(Routine routine);
 
 private:
     struct Entry {

@@ -90,7 +90,7 @@ FrameWait Delay(int milliseconds, CancellationToken token, WaitClock clock) {
 FrameWait DelaySeconds(float seconds, CancellationToken token, WaitClock clock) {
     return FrameWait{FrameWait::Kind::Seconds, 1, seconds, clock, {}, std::move(token)};
 }
-FrameWait WaitUntil(std::function<bool()> predicate, CancellationToken token) {
+FrameWait WaitUntil(Predicate predicate, CancellationToken token) {
     return FrameWait{FrameWait::Kind::Until, 1, 0, WaitClock::Scaled, std::move(predicate), std::move(token)};
 }
 
@@ -120,7 +120,12 @@ double ClockNow(const TimeState& t, WaitClock clock) {
 }
 } // namespace
 
-TaskScheduler::~TaskScheduler() = default;
+TaskScheduler::TaskScheduler() : pool_(new detail::FramePool) {}
+
+TaskScheduler::~TaskScheduler() {
+    frames_.DestroyAll();
+    pool_->Release();
+}
 
 void TaskScheduler::Add(FrameWait* wait, std::coroutine_handle<> h) {
     const TimeState& t = Runtime::Current().time();

@@ -13,6 +13,8 @@
 
 #include "engine/core/Object.h"
 #include "engine/tasks/Cancellation.h"
+#include "engine/tasks/FramePool.h"
+#include "engine/tasks/InplaceFunction.h"
 
 namespace engine {
 
@@ -44,9 +46,17 @@ struct TaskStateBase {
     bool observed = false;
     bool forgotten = false;
     std::exception_ptr error;
-    std::vector<std::coroutine_handle<>> waiters;
+    // Nearly every task has at most one awaiter: it is kept in place, any more in the list.
+    std::coroutine_handle<> waiter;
+    std::vector<std::coroutine_handle<>> moreWaiters;
     ~TaskStateBase() {
         if (error && !observed) ReportUnobserved(error);
+    }
+    void AddWaiter(std::coroutine_handle<> h) {
+        if (!waiter)
+            waiter = h;
+        else
+            moreWaiters.push_back(h);
     }
     void Finish() {
         done = true;
@@ -54,9 +64,11 @@ struct TaskStateBase {
             observed = true;
             ReportUnobserved(error);
         }
-        auto ws = std::move(waiters);
-        waiters.clear();
-        for (auto h : ws)
+        const auto first = std::exchange(waiter, {});
+        auto more = std::move(moreWaiters);
+        moreWaiters.clear();
+        if (first) first.resume();
+        for (auto h : more)
             h.resume();
     }
     void Forget() {
@@ -74,6 +86,11 @@ struct TaskStateBase {
 
 template <class T> struct TaskState : TaskStateBase { std::optional<T> value; };
 template <> struct TaskState<void> : TaskStateBase {};
+
+// A task's state, from the current runtime's pool.
+template <class T> std::shared_ptr<TaskState<T>> MakeTaskState() {
+    return std::allocate_shared<TaskState<T>>(PoolAllocator<TaskState<T>>{});
+}
 
 // Every wait of a task goes through this. A task bound to an owner ends as cancelled at the first
 // wait that finds the owner destroyed, so it never resumes into freed memory.
@@ -109,8 +126,9 @@ concept Complete = requires {
 template <class S>
 concept OwnerType = Complete<S> && std::is_base_of_v<Component, S>;
 
-template <class T> struct PromiseBase {
-    std::shared_ptr<TaskState<T>> state = std::make_shared<TaskState<T>>();
+// The frame comes from the pool of the runtime current at the start (PooledFrame).
+template <class T> struct PromiseBase : PooledFrame {
+    std::shared_ptr<TaskState<T>> state = MakeTaskState<T>();
     FrameNode node;
     // Set when the coroutine's first parameter is a component: the object of a member coroutine.
     std::shared_ptr<LifeToken> owner;
@@ -152,7 +170,7 @@ public:
         if (state_) state_->Forget();
     }
     bool await_ready() const { return IsCompleted(); }
-    void await_suspend(std::coroutine_handle<> h) { state_->waiters.push_back(h); }
+    void await_suspend(std::coroutine_handle<> h) { state_->AddWaiter(h); }
     const std::shared_ptr<TaskState<T>>& state() const { return state_; }
 
 protected:
@@ -180,7 +198,7 @@ public:
     Task() = default;
     explicit Task(std::shared_ptr<detail::TaskState<T>> s) : detail::TaskHandle<T>(std::move(s)) {}
     static Task FromResult(T value) {
-        auto s = std::make_shared<detail::TaskState<T>>();
+        auto s = detail::MakeTaskState<T>();
         s->value.emplace(std::move(value));
         s->done = true;
         return Task(s);
@@ -222,6 +240,8 @@ public:
 // --- waits driven by the frame loop (see TaskScheduler)
 
 enum class WaitClock { Scaled, Unscaled, Real };
+// A wait condition, kept in place (no heap call for the lambdas the game writes).
+using Predicate = InplaceFunction<bool()>;
 
 struct FrameWait {
     enum class Kind { Frames, Seconds, Until };
@@ -229,7 +249,7 @@ struct FrameWait {
     int frames = 1;
     double seconds = 0;
     WaitClock clock = WaitClock::Scaled;
-    std::function<bool()> predicate;
+    Predicate predicate;
     CancellationToken token;
     const LifeToken* owner = nullptr; // the owner of a bound task: the wait ends when it goes
     bool cancelled = false;
@@ -251,7 +271,7 @@ FrameWait Delay(int milliseconds, CancellationToken token = {}, WaitClock clock 
 // The same in seconds (`WaitForSeconds` is the per-frame routines' instruction, not this).
 FrameWait DelaySeconds(float seconds, CancellationToken token = {}, WaitClock clock = WaitClock::Scaled);
 // Checked once a frame, from the next frame on.
-FrameWait WaitUntil(std::function<bool()> predicate, CancellationToken token = {});
+FrameWait WaitUntil(Predicate predicate, CancellationToken token = {});
 
 Task<> WhenAll(std::vector<Task<>> tasks);
 template <class... Ts> Task<> WhenAll(Task<Ts>... tasks) {
@@ -271,7 +291,10 @@ auto ContinueWith(Task<T> task, F next) -> Task<decltype(next(std::declval<T>())
 // Resumes waiting coroutines in registration order once their wait is due (phase 3 of a frame).
 class TaskScheduler {
 public:
+    TaskScheduler();
     ~TaskScheduler();
+    TaskScheduler(const TaskScheduler&) = delete;
+    TaskScheduler& operator=(const TaskScheduler&) = delete;
     void Add(FrameWait* wait, std::coroutine_handle<> h);
     void Tick();
     size_t pending() const { return waits_.size(); }
@@ -279,6 +302,8 @@ public:
     void Clear() { waits_.clear(); }
     // The coroutine frames started while this runtime was current.
     detail::FrameList& frames() { return frames_; }
+    // Where the coroutine frames and task and routine states of this runtime come from.
+    detail::FramePool& pool() { return *pool_; }
 
 private:
     struct Entry {
@@ -289,6 +314,7 @@ private:
     };
     std::vector<Entry> waits_;
     std::vector<Entry> ready_;
+    detail::FramePool* pool_; // released, not deleted: blocks may still be out
     detail::FrameList frames_;
 };
 

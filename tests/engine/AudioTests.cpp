@@ -23,7 +23,7 @@ class AudioTest : public RuntimeTest {
 protected:
     AudioSource* MakeSource(const char* name) { return Make(name)->AddComponent<AudioSource>(); }
     static AudioClipPtr Shipped(const char* file) { return AudioClip::Load(std::string("sounds/") + file); }
-    const std::vector<AudioEvent>& recorded() const { return Audio::Recorded(); }
+    const Events::Ring<AudioEvent>& recorded() const { return Audio::Recorded(); }
 };
 
 } // namespace

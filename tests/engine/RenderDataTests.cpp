@@ -254,6 +254,26 @@ TEST_F(RenderDataTest, AnimatorRecordsTriggersAndTakesThemOnlyWhileRunning) {
     EXPECT_EQ(animator->TriggerCount("Close"), 2);
 }
 
+// A pooled leaf's animator is triggered all run long: it keeps the last triggers only, while the
+// counts and the last taken trigger still cover every one.
+TEST_F(RenderDataTest, AnimatorKeepsItsLastTriggersInALongRun) {
+    SceneObject* leaf = Make("PooledLeaf");
+    auto* animator = leaf->AddComponent<Animator>();
+    const int n = 10 * static_cast<int>(Animator::kKeptTriggers) + 3;
+    for (int i = 0; i < n; i++)
+        animator->SetTrigger(i % 2 ? "Open" : "Close");
+    leaf->SetActive(false);
+    animator->SetTrigger("Shut"); // not taken
+    const auto& kept = animator->triggers();
+    EXPECT_GE(kept.size(), Animator::kKeptTriggers);
+    EXPECT_LE(kept.size(), 2 * Animator::kKeptTriggers);
+    EXPECT_EQ(kept.back().name, "Shut");
+    EXPECT_EQ(kept[kept.size() - 2].name, "Close"); // the last of the n, an even one
+    EXPECT_EQ(animator->TriggerCount("Close"), (n + 1) / 2);
+    EXPECT_EQ(animator->TriggerCount("Open"), n / 2);
+    EXPECT_EQ(animator->lastTrigger(), "Close");
+}
+
 TEST_F(RenderDataTest, ClothSimulatesOnlyWhenSwitchedOnAndActive) {
     SceneObject* leaf = Make("Leaf");
     auto* cloth = leaf->AddComponent<Cloth>();

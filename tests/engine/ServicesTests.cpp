@@ -250,3 +250,44 @@ TEST_F(ServicesTest, EventsFileThatCannotBeOpenedIsLogged) {
     Haptics::Play(HapticPreset::Selection);
     EXPECT_EQ(Haptics::Played().size(), 1u);
 }
+
+// A long run keeps only the last records: the ring drops the oldest, in order, and reuses its slots.
+TEST_F(ServicesTest, RecordersKeepTheLastRecordsInOrder) {
+    struct Call {
+        int value = 0;
+        std::string text;
+        int frame = 0;
+    };
+    Events::Recorder<Call> recorder(3);
+    for (int i = 1; i <= 7; i++) {
+        Frames(1);
+        Call& c = recorder.RecordInPlace();
+        c.value = i;
+        c.text.assign(std::string(40, static_cast<char>('a' + i)));
+    }
+    const auto& calls = recorder.calls();
+    ASSERT_EQ(calls.size(), 3u);
+    std::vector<int> values;
+    for (const Call& c : calls)
+        values.push_back(c.value);
+    EXPECT_EQ(values, (std::vector<int>{5, 6, 7}));
+    EXPECT_EQ(calls.front().text, std::string(40, 'f'));
+    EXPECT_EQ(calls.back().frame, 7);
+    EXPECT_EQ(calls.end() - calls.begin(), 3);
+    recorder.Clear();
+    EXPECT_TRUE(recorder.calls().empty());
+    recorder.Record({9, "x", 0});
+    EXPECT_EQ(recorder.calls().back().value, 9);
+}
+
+// Counts are of every play, also of those the ring no longer holds.
+TEST_F(ServicesTest, HapticCountsOutlastTheRing) {
+    const int n = static_cast<int>(Events::kRecordCapacity) + 10;
+    for (int i = 0; i < n; i++)
+        Haptics::Play(i % 2 ? HapticPreset::Failure : HapticPreset::Success);
+    EXPECT_EQ(Haptics::Played().size(), Events::kRecordCapacity);
+    EXPECT_EQ(Haptics::Count(HapticPreset::Failure), n / 2);
+    EXPECT_EQ(Haptics::Played().back().preset, HapticPreset::Failure);
+    Haptics::ClearRecord();
+    EXPECT_EQ(Haptics::Count(HapticPreset::Failure), 0);
+}

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -393,4 +395,100 @@ TEST_F(TaskTest, DestroyingAnInnerRuntimeLeavesTheOuterOnesTasksAlone) {
     EXPECT_TRUE(outer.IsCompleted());
     EXPECT_EQ(outerHits, 1);
     EXPECT_EQ(innerHits, 0);
+}
+
+// ---------------------------------------------------------------- the frame pool
+
+TEST_F(TaskTest, FramesAndStatesComeFromTheRuntimesPoolAndAreReused) {
+    detail::FramePool& pool = rt->tasks().pool();
+    const long base = pool.outstanding();
+    auto waitOnce = []() -> Task<> { co_await Tasks::NextFrame(); };
+    auto routine = []() -> Routine { co_yield nullptr; };
+    auto* owner = rt->CreateObject("Owner")->AddComponent<Walker>();
+    // The first round takes blocks from the heap; they go back to the pool, and the next rounds
+    // take the same blocks again: nothing new is held, however many rounds run.
+    Task<> first = waitOnce();
+    owner->StartCoroutine(routine());
+    EXPECT_GT(pool.outstanding(), base);
+    Frames(2);
+    first = {};
+    const long cached = pool.cached();
+    EXPECT_GT(cached, 0);
+    EXPECT_EQ(pool.outstanding(), base);
+    for (int round = 0; round < 5; round++) {
+        Task<> t = waitOnce();
+        owner->StartCoroutine(routine());
+        Frames(2);
+    }
+    EXPECT_EQ(pool.outstanding(), base);
+    EXPECT_EQ(pool.cached(), cached);
+}
+
+TEST_F(TaskTest, AStateHeldPastItsRuntimeIsFreedSafely) {
+    // The handle keeps its state (a pool block) after the runtime is gone: it still reads, and
+    // frees into the heap when dropped (the sanitizers check both).
+    Task<> kept;
+    Task<> pending;
+    {
+        Runtime inner;
+        auto done = []() -> Task<> { co_return; };
+        auto forever = []() -> Task<> { co_await Tasks::WaitUntil([] { return false; }); };
+        kept = done();
+        pending = forever();
+    }
+    EXPECT_TRUE(kept.IsCompleted());
+    EXPECT_FALSE(pending.IsCompleted());
+    kept = {};
+    pending = {};
+}
+
+TEST(InplaceFunctionTest, KeepsSmallCallablesInPlaceAndLargeOnesInThePool) {
+    int calls = 0;
+    auto small = [&calls] { return ++calls > 1; };
+    std::array<char, 200> big{};
+    big[0] = 1;
+    auto large = [&calls, big] { return ++calls > big[0]; };
+    Runtime rt;
+    const long before = rt.tasks().pool().outstanding();
+    Predicate a = small;
+    EXPECT_EQ(rt.tasks().pool().outstanding(), before);
+    Predicate b = large;
+    EXPECT_EQ(rt.tasks().pool().outstanding(), before + 1);
+    Predicate moved = std::move(b);
+    EXPECT_FALSE(b);
+    EXPECT_FALSE(a());
+    EXPECT_TRUE(moved());
+    moved = nullptr;
+    EXPECT_EQ(rt.tasks().pool().outstanding(), before);
+    Predicate empty = std::function<bool()>();
+    EXPECT_FALSE(empty);
+}
+
+TEST_F(TaskTest, StoppingARoutineByHandleAfterOthersEndedStopsThatOneOnly) {
+    // Stopping looks the routine up by its place in the list; the place moves as ended routines are
+    // dropped, and a stop must still find the right one.
+    auto* owner = rt->CreateObject("Owner")->AddComponent<Walker>();
+    int ticks[4] = {};
+    auto count = [](int& n) -> Routine {
+        for (;;) {
+            n++;
+            co_yield nullptr;
+        }
+    };
+    RoutineHandle h[4];
+    for (int i = 0; i < 4; i++)
+        h[i] = owner->StartCoroutine(count(ticks[i]));
+    owner->StopCoroutine(h[0]);
+    owner->StopCoroutine(h[1]);
+    Frames(1); // drops the two stopped ones: h[2] and h[3] move to the front
+    owner->StopCoroutine(h[3]);
+    EXPECT_FALSE(h[3].IsRunning());
+    EXPECT_TRUE(h[2].IsRunning());
+    const int before = ticks[2], stopped = ticks[3];
+    Frames(2);
+    EXPECT_EQ(ticks[2], before + 2);
+    EXPECT_EQ(ticks[3], stopped);
+    EXPECT_EQ(rt->routines().running(), 1u);
+    owner->StopCoroutine(h[3]); // twice: harmless
+    EXPECT_TRUE(h[2].IsRunning());
 }

@@ -1,6 +1,7 @@
 #include "Scripts/Managers/TaskManager.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <memory>
 
@@ -133,11 +134,28 @@ bool FullAndLeaving(const ContainerObject& box) {
     return partner && partner->LeafCount() > kFullBox - 1;
 }
 
+// Up to N tasks in place: a rule pass and a box's fill start a handful of tasks each, every few
+// frames, and a vector of them would be a heap call each time.
+// More than N go to a list beside them (never so in play).
+template <size_t N> struct TaskList {
+    std::array<engine::Task<>, N> items;
+    size_t count = 0;
+    std::vector<engine::Task<>> more;
+    void push_back(engine::Task<> t) {
+        if (count < N)
+            items[count++] = std::move(t);
+        else
+            more.push_back(std::move(t));
+    }
+};
+
 // Awaits every task of the list in turn. The list is the caller's own (a local of its frame), so no
 // temporary outlives the wait.
-engine::Task<> AllOf(std::vector<engine::Task<>>& tasks) {
-    for (auto& t : tasks)
-        co_await t;
+template <size_t N> engine::Task<> AllOf(TaskList<N>& tasks) {
+    for (size_t i = 0; i < tasks.count; i++)
+        co_await tasks.items[i];
+    for (size_t i = 0; i < tasks.more.size(); i++)
+        co_await tasks.more[i];
 }
 
 // Colour sets as bits (colour ids are small; an id outside 0..63 counts as no colour).
@@ -238,18 +256,22 @@ engine::Task<> TaskManager::RunPass() {
 
     // Idle boxes in slot order, then most leaves first; the stable sort keeps the lower slot first
     // among equals. A box that moves or carries is still served.
-    std::vector<engine::Ref<ContainerObject>> idle;
+    // In place, one per connector slot; an insertion sort is stable, as the order asks.
+    std::array<engine::Ref<ContainerObject>, kSlots> idle;
+    size_t idleCount = 0;
     for (const auto& slot : connector->objects) {
         ContainerObject* box = slot.Get();
-        if (box && !box->_isOut && !box->IsJumping() && !box->IsBoxTask && !box->IsAnimating())
-            idle.push_back(box);
+        if (box && !box->_isOut && !box->IsJumping() && !box->IsBoxTask && !box->IsAnimating() &&
+            idleCount < idle.size()) {
+            size_t at = idleCount++;
+            for (; at > 0 && idle[at - 1]->LeafCount() < box->LeafCount(); at--)
+                idle[at] = std::move(idle[at - 1]);
+            idle[at] = box;
+        }
     }
-    std::stable_sort(idle.begin(), idle.end(),
-                     [](const auto& a, const auto& b) { return a->LeafCount() > b->LeafCount(); });
-    std::vector<engine::Task<>> fills;
-    fills.reserve(idle.size());
-    for (const auto& box : idle)
-        fills.push_back(BoxTask(box, playOn));
+    TaskList<kSlots> fills;
+    for (size_t i = 0; i < idleCount; i++)
+        fills.push_back(BoxTask(idle[i], playOn));
     engine::Task<> served = AllOf(fills);
     co_await served;
     if (!self) co_return;
@@ -267,14 +289,15 @@ engine::Task<> TaskManager::BoxTask(engine::Ref<ContainerObject> item, bool play
     const engine::CancellationToken token = engine::GetCancellationTokenOnDestroy(*this);
     box->IsBoxTask = true;
     int neededCount = kFullBox - box->LeafCount();
-    std::vector<engine::Task<>> transfers;
+    // Each request takes at least one leaf, so a box needs at most a full box of transfers.
+    TaskList<kFullBox> transfers;
     while (neededCount > 0) {
         BucketController* top = _topController.Get();
         if (!top || !item) break;
         BucketController::LeafRequest request = top->GetLeafObject(item->assignedColor, neededCount, playOn);
         if (request.leaves.empty()) break;
         neededCount -= static_cast<int>(request.leaves.size());
-        auto handedOver = std::make_shared<bool>(false);
+        auto handedOver = engine::MakeShared<bool>(false);
         engine::Task<> transfer = TransactionToBox(item, std::move(request.leaves), request.bucket,
                                                    [handedOver] { *handedOver = true; });
         transfers.push_back(transfer);
@@ -294,23 +317,27 @@ engine::Task<> TaskManager::BoxTask(engine::Ref<ContainerObject> item, bool play
 engine::Task<> TaskManager::TransactionToBox(engine::Ref<ContainerObject> bottomObject,
                                              std::vector<engine::Ref<LeafObject>> leafs,
                                              engine::Ref<BucketObject> topObject,
-                                             std::function<void()> onLeavesRemoved) {
+                                             engine::InplaceFunction<void()> onLeavesRemoved) {
     const engine::Ref<TaskManager> self(this);
     const engine::CancellationToken token = engine::GetCancellationTokenOnDestroy(*this);
-    // Shared with the hand-over callback, which runs inside the bucket's spin.
-    auto leafAdds = std::make_shared<std::vector<engine::Task<>>>();
+    // Filled by the hand-over callback, which runs inside the bucket's spin; a box takes at most a
+    // full box of leaves. A local of this frame, which stays suspended on the spin for as long as the
+    // spin can call back; captured as one pointer, so the callback needs no heap either.
+    struct LeafAdds {
+        engine::Ref<ContainerObject> box;
+        TaskList<kFullBox> tasks;
+    } leafAdds{bottomObject, {}};
     if (BucketObject* bucket = topObject.Get()) {
-        engine::Task<> spin = bucket->RemoveLeaves(std::move(leafs), bottomObject, _topController,
-                                                   [bottomObject, leafAdds](LeafObject* leaf) {
-                                                       if (ContainerObject* box = bottomObject.Get())
-                                                           leafAdds->push_back(box->AddLeaf(leaf));
-                                                       if (LevelFrameUi* bar = LevelFrameUi::Instance())
-                                                           bar->AddSlider();
-                                                   });
+        LeafAdds* adds = &leafAdds;
+        engine::Task<> spin =
+            bucket->RemoveLeaves(std::move(leafs), bottomObject, _topController, [adds](LeafObject* leaf) {
+                if (ContainerObject* box = adds->box.Get()) adds->tasks.push_back(box->AddLeaf(leaf));
+                if (LevelFrameUi* bar = LevelFrameUi::Instance()) bar->AddSlider();
+            });
         co_await spin;
     }
     if (onLeavesRemoved) onLeavesRemoved();
-    engine::Task<> landed = AllOf(*leafAdds);
+    engine::Task<> landed = AllOf(leafAdds.tasks);
     co_await landed;
     if (!self || !_canTask) co_return;
     co_await engine::Tasks::Delay(kSettleBeforeSweepMs, token);

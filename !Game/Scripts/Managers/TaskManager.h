@@ -106,7 +106,7 @@ private:
     engine::Task<> TransactionToBox(engine::Ref<ContainerObject> bottomObject,
                                     std::vector<engine::Ref<LeafObject>> leafs,
                                     engine::Ref<BucketObject> topObject,
-                                    std::function<void()> onLeavesRemoved);
+                                    engine::InplaceFunction<void()> onLeavesRemoved);
 
     bool IsWin() const;
     bool IsLose() const;

@@ -58,7 +58,7 @@ void SoundManager::PlaySound(engine::AudioClipPtr clip, float volume, int pitchR
     engine::AudioSource* source = nullptr;
     while (!source && !_audioSources.empty()) {
         source = _audioSources.front().Get();
-        _audioSources.pop_front();
+        _audioSources.erase(_audioSources.begin());
     }
     if (!source) source = gameObject().AddComponent<engine::AudioSource>();
 

@@ -2,7 +2,7 @@
 // The kit's audio service: one looping music track and any number of overlapping one-shot sounds,
 // gated by the stored music and sound settings and by the volumes. One-shot players are audio
 // sources on the manager's own object, reused through an idle queue.
-#include <deque>
+#include <vector>
 
 #include "Scripts/General/MonoSingleton.h"
 #include "Scripts/General/OnSettingsChangedSignal.h"
@@ -33,7 +33,7 @@ public:
     engine::AudioSource* musicSource() const { return _musicSource.Get(); }
     int idleSourceCount() const { return static_cast<int>(_audioSources.size()); }
     // The idle players, oldest first.
-    const std::deque<engine::Ref<engine::AudioSource>>& idleSources() const { return _audioSources; }
+    const std::vector<engine::Ref<engine::AudioSource>>& idleSources() const { return _audioSources; }
 
 protected:
     void Awake() override;
@@ -46,6 +46,8 @@ private:
                                          engine::Ref<engine::AudioSource> source, double seconds,
                                          engine::CancellationToken token);
 
-    std::deque<engine::Ref<engine::AudioSource>> _audioSources;
+    // A queue kept in a vector: a deque used as a queue allocates a block every few sounds, while
+    // this one only grows to the most players ever idle at once (a handful).
+    std::vector<engine::Ref<engine::AudioSource>> _audioSources;
     engine::Ref<engine::AudioSource> _musicSource;
 };

@@ -130,6 +130,8 @@ void ContainerObject::Click() {
 engine::Task<> ContainerObject::AddLeaf(engine::Ref<LeafObject> leaf) {
     TaskManagerExtensions::AddTask(&gameObject());
     SoundManagerExtensions::PlaySound(getLeafSound, 1, 0);
+    // Room for a full box at once: the list then never grows again (a pooled box keeps it).
+    if (Leaves.capacity() < MAX_LEAF_COUNT) Leaves.reserve(MAX_LEAF_COUNT);
     Leaves.push_back(leaf);
     if (LeafObject* l = leaf.Get()) {
         if (leafParent) l->transform().SetParent(&leafParent->transform(), true);

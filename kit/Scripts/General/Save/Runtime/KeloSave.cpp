@@ -1,6 +1,7 @@
 #include "Scripts/General/Save/Runtime/KeloSave.h"
 
 #include <bit>
+#include <cstring>
 #include <sstream>
 
 namespace {
@@ -21,6 +22,32 @@ constexpr std::string_view kDateTime = "DateTime";
 constexpr std::string_view kUnsignedInt = "uint";
 constexpr std::string_view kUnsignedLong = "ulong";
 constexpr std::string_view kUnsignedShort = "ushort";
+
+// A device key (key + type word) built on the stack: the rows are read inside frames of play (the
+// vibration setting on every leaf), where building a std::string for each lookup is a heap call.
+class KeyOf {
+public:
+    KeyOf(std::string_view key, std::string_view word) {
+        if (key.size() + word.size() <= sizeof(buffer_)) {
+            std::memcpy(buffer_, key.data(), key.size());
+            std::memcpy(buffer_ + key.size(), word.data(), word.size());
+            view_ = std::string_view(buffer_, key.size() + word.size());
+        } else {
+            long_.reserve(key.size() + word.size());
+            long_ += key;
+            long_ += word;
+            view_ = long_;
+        }
+    }
+    KeyOf(const KeyOf&) = delete;
+    KeyOf& operator=(const KeyOf&) = delete;
+    operator std::string_view() const { return view_; }
+
+private:
+    char buffer_[96];
+    std::string long_;
+    std::string_view view_;
+};
 
 // The root element of every document; its `type` attribute names the stored type.
 constexpr const char* kRootElement = "Value";
@@ -79,55 +106,55 @@ void KeloSave::SaveMissing() {
 // ---- Rows 1 to 4 -------------------------------------------------------------------------------
 
 void KeloSave::SetInt(std::string_view key, int32_t value) {
-    Prefs::SetInt(Key(key, kInt), value);
+    Prefs::SetInt(KeyOf(key, kInt), value);
 }
 int32_t KeloSave::GetInt(std::string_view key) {
-    return Prefs::GetInt(Key(key, kInt));
+    return Prefs::GetInt(KeyOf(key, kInt));
 }
 bool KeloSave::ExistsInt(std::string_view key) {
-    return Prefs::HasKey(Key(key, kInt));
+    return Prefs::HasKey(KeyOf(key, kInt));
 }
 void KeloSave::DeleteInt(std::string_view key) {
-    Prefs::DeleteKey(Key(key, kInt));
+    Prefs::DeleteKey(KeyOf(key, kInt));
 }
 
 void KeloSave::SetFloat(std::string_view key, float value) {
-    Prefs::SetFloat(Key(key, kFloat), value);
+    Prefs::SetFloat(KeyOf(key, kFloat), value);
 }
 float KeloSave::GetFloat(std::string_view key) {
-    return Prefs::GetFloat(Key(key, kFloat));
+    return Prefs::GetFloat(KeyOf(key, kFloat));
 }
 bool KeloSave::ExistsFloat(std::string_view key) {
-    return Prefs::HasKey(Key(key, kFloat));
+    return Prefs::HasKey(KeyOf(key, kFloat));
 }
 void KeloSave::DeleteFloat(std::string_view key) {
-    Prefs::DeleteKey(Key(key, kFloat));
+    Prefs::DeleteKey(KeyOf(key, kFloat));
 }
 
 void KeloSave::SetString(std::string_view key, std::string_view value) {
-    Prefs::SetString(Key(key, kString), value);
+    Prefs::SetString(KeyOf(key, kString), value);
 }
 std::string KeloSave::GetString(std::string_view key) {
-    return Prefs::GetString(Key(key, kString));
+    return Prefs::GetString(KeyOf(key, kString));
 }
 bool KeloSave::ExistsString(std::string_view key) {
-    return Prefs::HasKey(Key(key, kString));
+    return Prefs::HasKey(KeyOf(key, kString));
 }
 void KeloSave::DeleteString(std::string_view key) {
-    Prefs::DeleteKey(Key(key, kString));
+    Prefs::DeleteKey(KeyOf(key, kString));
 }
 
 void KeloSave::SetBool(std::string_view key, bool value) {
-    Prefs::SetString(Key(key, kBool), value ? "1" : "0");
+    Prefs::SetString(KeyOf(key, kBool), value ? "1" : "0");
 }
 bool KeloSave::GetBool(std::string_view key) {
-    return Prefs::GetString(Key(key, kBool)) == "1";
+    return Prefs::GetString(KeyOf(key, kBool)) == "1";
 }
 bool KeloSave::ExistsBool(std::string_view key) {
-    return Prefs::HasKey(Key(key, kBool));
+    return Prefs::HasKey(KeyOf(key, kBool));
 }
 void KeloSave::DeleteBool(std::string_view key) {
-    Prefs::DeleteKey(Key(key, kBool));
+    Prefs::DeleteKey(KeyOf(key, kBool));
 }
 
 // ---- 64-bit rows: eight byte entries, little-endian --------------------------------------------
@@ -185,7 +212,7 @@ void KeloSave::DeleteUnsignedLong(std::string_view key) {
 // ---- Byte, character, date: texts that must parse ----------------------------------------------
 
 void KeloSave::SetByte(std::string_view key, uint8_t value) {
-    Prefs::SetString(Key(key, kByte), std::to_string(value));
+    Prefs::SetString(KeyOf(key, kByte), std::to_string(value));
 }
 
 uint8_t KeloSave::GetByte(std::string_view key) {
@@ -198,14 +225,14 @@ uint8_t KeloSave::GetByte(std::string_view key) {
 }
 
 bool KeloSave::ExistsByte(std::string_view key) {
-    return Prefs::HasKey(Key(key, kByte));
+    return Prefs::HasKey(KeyOf(key, kByte));
 }
 void KeloSave::DeleteByte(std::string_view key) {
-    Prefs::DeleteKey(Key(key, kByte));
+    Prefs::DeleteKey(KeyOf(key, kByte));
 }
 
 void KeloSave::SetChar(std::string_view key, char16_t value) {
-    Prefs::SetString(Key(key, kChar), EncodeUnit(value));
+    Prefs::SetString(KeyOf(key, kChar), EncodeUnit(value));
 }
 
 char16_t KeloSave::GetChar(std::string_view key) {
@@ -216,14 +243,14 @@ char16_t KeloSave::GetChar(std::string_view key) {
 }
 
 bool KeloSave::ExistsChar(std::string_view key) {
-    return Prefs::HasKey(Key(key, kChar));
+    return Prefs::HasKey(KeyOf(key, kChar));
 }
 void KeloSave::DeleteChar(std::string_view key) {
-    Prefs::DeleteKey(Key(key, kChar));
+    Prefs::DeleteKey(KeyOf(key, kChar));
 }
 
 void KeloSave::SetDateTime(std::string_view key, const engine::DateTime& value) {
-    Prefs::SetString(Key(key, kDateTime), engine::Culture::FormatDateTime(value));
+    Prefs::SetString(KeyOf(key, kDateTime), engine::Culture::FormatDateTime(value));
 }
 
 engine::DateTime KeloSave::GetDateTime(std::string_view key) {
@@ -238,51 +265,51 @@ engine::DateTime KeloSave::GetDateTime(std::string_view key) {
 }
 
 bool KeloSave::ExistsDateTime(std::string_view key) {
-    return Prefs::HasKey(Key(key, kDateTime));
+    return Prefs::HasKey(KeyOf(key, kDateTime));
 }
 void KeloSave::DeleteDateTime(std::string_view key) {
-    Prefs::DeleteKey(Key(key, kDateTime));
+    Prefs::DeleteKey(KeyOf(key, kDateTime));
 }
 
 // ---- Narrow and unsigned integers in integer entries -------------------------------------------
 
 void KeloSave::SetShort(std::string_view key, int16_t value) {
-    Prefs::SetInt(Key(key, kShort), value);
+    Prefs::SetInt(KeyOf(key, kShort), value);
 }
 int16_t KeloSave::GetShort(std::string_view key) {
-    return static_cast<int16_t>(Prefs::GetInt(Key(key, kShort)));
+    return static_cast<int16_t>(Prefs::GetInt(KeyOf(key, kShort)));
 }
 bool KeloSave::ExistsShort(std::string_view key) {
-    return Prefs::HasKey(Key(key, kShort));
+    return Prefs::HasKey(KeyOf(key, kShort));
 }
 void KeloSave::DeleteShort(std::string_view key) {
-    Prefs::DeleteKey(Key(key, kShort));
+    Prefs::DeleteKey(KeyOf(key, kShort));
 }
 
 void KeloSave::SetUnsignedInt(std::string_view key, uint32_t value) {
-    Prefs::SetInt(Key(key, kUnsignedInt), static_cast<int32_t>(value));
+    Prefs::SetInt(KeyOf(key, kUnsignedInt), static_cast<int32_t>(value));
 }
 uint32_t KeloSave::GetUnsignedInt(std::string_view key) {
-    return static_cast<uint32_t>(Prefs::GetInt(Key(key, kUnsignedInt)));
+    return static_cast<uint32_t>(Prefs::GetInt(KeyOf(key, kUnsignedInt)));
 }
 bool KeloSave::ExistsUnsignedInt(std::string_view key) {
-    return Prefs::HasKey(Key(key, kUnsignedInt));
+    return Prefs::HasKey(KeyOf(key, kUnsignedInt));
 }
 void KeloSave::DeleteUnsignedInt(std::string_view key) {
-    Prefs::DeleteKey(Key(key, kUnsignedInt));
+    Prefs::DeleteKey(KeyOf(key, kUnsignedInt));
 }
 
 void KeloSave::SetUnsignedShort(std::string_view key, uint16_t value) {
-    Prefs::SetInt(Key(key, kUnsignedShort), value);
+    Prefs::SetInt(KeyOf(key, kUnsignedShort), value);
 }
 uint16_t KeloSave::GetUnsignedShort(std::string_view key) {
-    return static_cast<uint16_t>(Prefs::GetInt(Key(key, kUnsignedShort)));
+    return static_cast<uint16_t>(Prefs::GetInt(KeyOf(key, kUnsignedShort)));
 }
 bool KeloSave::ExistsUnsignedShort(std::string_view key) {
-    return Prefs::HasKey(Key(key, kUnsignedShort));
+    return Prefs::HasKey(KeyOf(key, kUnsignedShort));
 }
 void KeloSave::DeleteUnsignedShort(std::string_view key) {
-    Prefs::DeleteKey(Key(key, kUnsignedShort));
+    Prefs::DeleteKey(KeyOf(key, kUnsignedShort));
 }
 
 // ---- XML documents -----------------------------------------------------------------------------
