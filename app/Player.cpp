@@ -53,19 +53,6 @@ private:
     void (*oldTerm_)(int);
 };
 
-// The events file's writer logs its first failed write and goes on; the exit code says it too.
-class EventsFailureWatch : public engine::LogSink {
-public:
-    EventsFailureWatch() { engine::Log::AddSink(this); }
-    ~EventsFailureWatch() override { engine::Log::RemoveSink(this); }
-    void Write(const engine::LogEntry& entry) override {
-        if (entry.level == engine::LogLevel::Error &&
-            entry.text.rfind("Cannot write to the events file", 0) == 0)
-            failed = true;
-    }
-    bool failed = false;
-};
-
 double SteadySeconds() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
@@ -122,7 +109,6 @@ bool Player::Start() {
     if (!options_.events.empty()) {
         if (!engine::Events::OpenFile(options_.events)) return false;
         eventsOpen_ = true;
-        eventsWatch_ = std::make_unique<EventsFailureWatch>();
     }
 
     if (options_.headless) {
@@ -208,13 +194,11 @@ int Player::Run() {
 bool Player::CloseOutputFiles() {
     bool ok = true;
     if (eventsOpen_) {
-        engine::Events::Close();
         eventsOpen_ = false;
-        if (static_cast<EventsFailureWatch&>(*eventsWatch_).failed) {
+        if (!engine::Events::Close()) {
             engine::Log::Error("Player: the events file " + options_.events + " is not written whole");
             ok = false;
         }
-        eventsWatch_.reset();
     }
     if (logSink_) {
         const bool written = logSink_->Close();

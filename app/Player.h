@@ -54,7 +54,6 @@ private:
     PlayerOptions options_;
     SceneRegistration registerScenes_;
     std::unique_ptr<engine::FileLogSink> logSink_;
-    std::unique_ptr<engine::LogSink> eventsWatch_;
     std::unique_ptr<engine::Runtime> runtime_;
     std::shared_ptr<const engine::PointerScriptPlayer> script_;
     SDL_Window* window_ = nullptr;

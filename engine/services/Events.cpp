@@ -47,10 +47,13 @@ bool OpenFile(const std::string& path) {
     return true;
 }
 
-void Close() {
+bool Close() {
     EventsState& s = S();
-    if (s.file) std::fclose(s.file);
+    if (!s.file) return true;
+    const bool closed = std::fclose(s.file) == 0;
     s.file = nullptr;
+    if (!closed && !s.failed) Log::Error("Cannot write to the events file " + s.path);
+    return closed && !s.failed;
 }
 
 bool IsOpen() {

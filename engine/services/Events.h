@@ -27,7 +27,9 @@ CallTime Now();
 // Appends to `path` from now on (closing any file opened before); false, logged, when it cannot
 // be opened.
 bool OpenFile(const std::string& path);
-void Close();
+// Closes the file; false when a line since the open was not written or the close failed (what
+// the C library buffered is written at the close), so a caller can tell a whole file from a cut one.
+bool Close();
 bool IsOpen();
 // Writes one line when a file is open. `fields` is an object whose members follow the common ones.
 // A stand-in tests IsOpen() before it builds `fields`, so that no JSON is made without a file.

@@ -215,7 +215,7 @@ TEST_F(ServicesTest, EventsFileGetsOneJsonLinePerCallWithFrameAndTime) {
     SceneObject* console = Make("Console");
     console->AddComponent<LogConsole>();
     console->SetActive(false);
-    Events::Close();
+    EXPECT_TRUE(Events::Close()) << "every line was written";
     Haptics::Play(HapticPreset::Success); // closed again
 
     const auto lines = ReadLines(path);
@@ -240,6 +240,15 @@ TEST_F(ServicesTest, EventsFileGetsOneJsonLinePerCallWithFrameAndTime) {
     Events::Close();
     EXPECT_EQ(ReadLines(path).size(), 7u);
     std::filesystem::remove(path);
+}
+
+TEST_F(ServicesTest, EventsFileOnAFullDiskIsLoggedOnceAndItsCloseSaysSo) {
+    log.ExpectError("Cannot write to the events file /dev/full");
+    ASSERT_TRUE(Events::OpenFile("/dev/full"));
+    Haptics::Play(HapticPreset::Selection);
+    Haptics::Play(HapticPreset::Failure);
+    EXPECT_FALSE(Events::Close());
+    EXPECT_TRUE(Events::Close()) << "nothing open any more";
 }
 
 TEST_F(ServicesTest, EventsFileThatCannotBeOpenedIsLogged) {
