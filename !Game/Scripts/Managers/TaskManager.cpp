@@ -315,7 +315,7 @@ engine::Task<> TaskManager::BoxTask(engine::Ref<ContainerObject> item, bool play
 }
 
 engine::Task<> TaskManager::TransactionToBox(engine::Ref<ContainerObject> bottomObject,
-                                             std::vector<engine::Ref<LeafObject>> leafs,
+                                             engine::PoolVector<engine::Ref<LeafObject>> leafs,
                                              engine::Ref<BucketObject> topObject,
                                              engine::InplaceFunction<void()> onLeavesRemoved) {
     const engine::Ref<TaskManager> self(this);
