@@ -201,8 +201,9 @@ public:
     }
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
 
-    // Cancelled when this object is really destroyed.
-    const std::shared_ptr<CancelState>& DestroyCancelState();
+    // Cancelled when this object is really destroyed. Made on first use, by `make` when given (a layer
+    // above takes it from its pool).
+    const std::shared_ptr<CancelState>& DestroyCancelState(std::shared_ptr<CancelState> (*make)() = nullptr);
 
 private:
     friend class Runtime;

@@ -98,7 +98,12 @@ public:
         return slot.live && slot.generation == t.generation_ ? &slot : nullptr;
     }
 
-    TweenSystem() : serial_(++lastSerial_) {}
+    // The order and the free slots get a chunk's room now, so that play never grows them until it
+    // runs more tweens at once than a chunk holds.
+    TweenSystem() : serial_(++lastSerial_) {
+        order_.reserve(kChunk);
+        free_.reserve(kChunk);
+    }
     ~TweenSystem() override {
         // Waiters are dropped without resuming: the runtime that owns their frames is going away.
         for (uint32_t i = 0; i < count_; i++)
