@@ -5,6 +5,8 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <string_view>
 #include <vector>
 
 #include "AllocCounter.h"
@@ -124,7 +126,8 @@ void AddMinMax(benchmark::internal::Benchmark* b) {
 // (re)started game ("warm"): a fresh runtime's first taps build what later ones reuse (the pieces'
 // first handles and lists, the sound players). A game's start (the runtime, the scene load that
 // builds the boards, the frames until play begins) is counted on its own, per load, outside the
-// frames. The heap tracer (KELO_HEAP_TRACE) sees warm frames only.
+// frames. The heap tracer (KELO_HEAP_TRACE) sees warm frames only; with KELO_HEAP_TRACE=fresh, the
+// fresh ones only.
 struct PlayHeap {
     bench::HeapUse all, warm, load;
     long frames = 0, warmFrames = 0, sinceStart = 0, restarts = 0, loads = 0;
@@ -138,9 +141,13 @@ struct PlayHeap {
         sinceStart = 0;
     }
     template <class F> void Measure(F&& f) {
+        static const bool traceFresh = [] {
+            const char* trace = std::getenv("KELO_HEAP_TRACE");
+            return trace && std::string_view(trace) == "fresh";
+        }();
         const bool isWarm = sinceStart++ >= kWarmUp;
         const long n = bench::AllocCount(), m = bench::HeapCalls();
-        bench::TraceHeap(isWarm);
+        bench::TraceHeap(isWarm != traceFresh);
         f();
         bench::TraceHeap(false);
         const long news = bench::AllocCount() - n, mallocs = bench::HeapCalls() - m;
