@@ -68,8 +68,8 @@ public:
         AnimationCurve curve;
         std::function<float()> getter;
         std::function<void(float)> setter;
-        std::function<void()> onUpdate;
-        std::function<void()> onComplete;
+        InplaceFunction<void()> onUpdate;
+        InplaceFunction<void()> onComplete;
         TweenAwaiter* waiters = nullptr;
     };
 
@@ -481,11 +481,11 @@ Tween& Tween::SetIgnoreTimeScale(bool on) {
     if (auto* s = TweenSystem::Live(*this)) s->unscaled = on;
     return *this;
 }
-Tween& Tween::OnUpdate(std::function<void()> callback) {
+Tween& Tween::OnUpdate(InplaceFunction<void()> callback) {
     if (auto* s = TweenSystem::Live(*this)) s->onUpdate = std::move(callback);
     return *this;
 }
-Tween& Tween::OnComplete(std::function<void()> callback) {
+Tween& Tween::OnComplete(InplaceFunction<void()> callback) {
     if (auto* s = TweenSystem::Live(*this)) s->onComplete = std::move(callback);
     return *this;
 }

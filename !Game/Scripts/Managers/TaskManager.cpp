@@ -87,6 +87,9 @@ bool TaskManager::IsAnyTasking() const {
 }
 
 void TaskManager::Start() {
+    // Room for the busy pieces of a board in play, taken now rather than by the first taps.
+    constexpr size_t kBusyRoom = 64;
+    taskDatas.reserve(kBusyRoom);
     KSignalBus::AddListener<OnLevelInitSignal>(this, &TaskManager::Init);
     KSignalBus::AddListener<OnTopLineMovedSignal>(this, &TaskManager::TopLineMoved);
     KSignalBus::AddListener<OnContainerAddedToConnectorSignal>(this,
