@@ -31,6 +31,8 @@ public:
     int childCount() const { return static_cast<int>(children_.size()); }
     Transform* GetChild(int index) const { return children_.at(static_cast<size_t>(index)); }
     const std::vector<Transform*>& children() const { return children_; }
+    // Room for `n` children, for a holder that will fill up in play (the list keeps its room).
+    void ReserveChildren(size_t n) { children_.reserve(n); }
     Transform* root();
     // First direct child of that name; a "a/b" path walks down.
     Transform* Find(std::string_view path) const;
