@@ -133,7 +133,8 @@ engine::Task<> ContainerObject::AddLeaf(engine::Ref<LeafObject> leaf) {
     // Room for a full box at once: the lists then never grow again (a pooled box keeps them).
     if (Leaves.capacity() < MAX_LEAF_COUNT) {
         Leaves.reserve(MAX_LEAF_COUNT);
-        if (engine::SceneObject* holder = leafParent.Get()) holder->transform().ReserveChildren(MAX_LEAF_COUNT);
+        if (engine::SceneObject* holder = leafParent.Get())
+            holder->transform().ReserveChildren(MAX_LEAF_COUNT);
     }
     Leaves.push_back(leaf);
     if (LeafObject* l = leaf.Get()) {
