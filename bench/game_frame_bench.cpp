@@ -5,6 +5,8 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <string_view>
 #include <vector>
 
 #include "AllocCounter.h"
@@ -120,31 +122,32 @@ void AddMinMax(benchmark::internal::Benchmark* b) {
         ->Unit(benchmark::kMicrosecond);
 }
 
-// Play stops for a stage change (0.2 s); a level that stays stopped past a second has ended and is
-// played again in a fresh scene, outside the timing. True when it restarted.
-bool RestartWhenEnded(benchmark::State& state, std::unique_ptr<Game>& game, long& stopped, bool everyStage) {
-    stopped = LevelManager::IsPlaying() ? 0 : stopped + 1;
-    if (stopped <= 60) return false;
-    state.PauseTiming();
-    game.reset();
-    game = std::make_unique<Game>();
-    if (everyStage) game->BuildEveryStage();
-    stopped = 0;
-    state.ResumeTiming();
-    return true;
-}
-
 // The heap calls of the frames of play and, apart, of those past the first second of each
 // (re)started game ("warm"): a fresh runtime's first taps build what later ones reuse (the pieces'
-// first handles and lists, the sound players). The heap tracer (KELO_HEAP_TRACE) sees warm frames only.
+// first handles and lists, the sound players). A game's start (the runtime, the scene load that
+// builds the boards, the frames until play begins) is counted on its own, per load, outside the
+// frames. The heap tracer (KELO_HEAP_TRACE) sees warm frames only; with KELO_HEAP_TRACE=fresh, the
+// fresh ones only.
 struct PlayHeap {
-    bench::HeapUse all, warm;
-    long frames = 0, warmFrames = 0, sinceStart = 0, restarts = 0;
+    bench::HeapUse all, warm, load;
+    long frames = 0, warmFrames = 0, sinceStart = 0, restarts = 0, loads = 0;
     static constexpr long kWarmUp = 60;
+    // A fresh game: the old one goes (its frees are no heap calls), the new one loads.
+    template <class F> void Load(F&& f) {
+        const long m = bench::HeapCalls();
+        f();
+        load.mallocs += bench::HeapCalls() - m;
+        loads++;
+        sinceStart = 0;
+    }
     template <class F> void Measure(F&& f) {
+        static const bool traceFresh = [] {
+            const char* trace = std::getenv("KELO_HEAP_TRACE");
+            return trace && std::string_view(trace) == "fresh";
+        }();
         const bool isWarm = sinceStart++ >= kWarmUp;
         const long n = bench::AllocCount(), m = bench::HeapCalls();
-        bench::TraceHeap(isWarm);
+        bench::TraceHeap(isWarm != traceFresh);
         f();
         bench::TraceHeap(false);
         const long news = bench::AllocCount() - n, mallocs = bench::HeapCalls() - m;
@@ -157,17 +160,35 @@ struct PlayHeap {
         }
         frames++;
     }
-    void Restarted() {
-        sinceStart = 0;
-        restarts++;
-    }
     void Report(benchmark::State& state) const {
         all.Report(state, frames);
         state.counters["warm_heap_calls_per_frame"] = bench::PerFrame(warm.mallocs, warmFrames);
+        state.counters["fresh_heap_calls_per_frame"] =
+            bench::PerFrame(all.mallocs - warm.mallocs, frames - warmFrames);
+        state.counters["heap_calls_per_scene_load"] = bench::PerFrame(load.mallocs, loads);
         state.counters["restarts"] = static_cast<double>(restarts);
+        state.counters["scene_loads"] = static_cast<double>(loads);
         state.counters["warm_frames"] = static_cast<double>(warmFrames);
     }
 };
+
+// Play stops for a stage change (0.2 s); a level that stays stopped past a second has ended and is
+// played again in a fresh scene, outside the timing. True when it restarted.
+bool RestartWhenEnded(benchmark::State& state, std::unique_ptr<Game>& game, long& stopped, bool everyStage,
+                      PlayHeap& heap) {
+    stopped = LevelManager::IsPlaying() ? 0 : stopped + 1;
+    if (stopped <= 60) return false;
+    state.PauseTiming();
+    game.reset();
+    heap.Load([&] {
+        game = std::make_unique<Game>();
+        if (everyStage) game->BuildEveryStage();
+    });
+    heap.restarts++;
+    stopped = 0;
+    state.ResumeTiming();
+    return true;
+}
 
 void BM_GameFrameIdle(benchmark::State& state) {
     engine::Log::SetTerminalEnabled(false);
@@ -187,12 +208,15 @@ void BM_GameFrameIdle(benchmark::State& state) {
 // the timing).
 void BM_GameFramePlay(benchmark::State& state) {
     engine::Log::SetTerminalEnabled(false);
-    auto game = std::make_unique<Game>();
-    game->BuildEveryStage();
-    long frames = 0, busyFrames = 0, stopped = 0;
     PlayHeap heap;
+    std::unique_ptr<Game> game;
+    heap.Load([&] {
+        game = std::make_unique<Game>();
+        game->BuildEveryStage();
+    });
+    long frames = 0, busyFrames = 0, stopped = 0;
     for (auto _ : state) {
-        if (RestartWhenEnded(state, game, stopped, true)) heap.Restarted();
+        RestartWhenEnded(state, game, stopped, true, heap);
         heap.Measure([&] {
             if (frames % 15 == 0) game->TapFrontBox();
             game->rt.Step();
@@ -210,11 +234,12 @@ void BM_GameFramePlay(benchmark::State& state) {
 // going out.
 void BM_GameFrameBoxes(benchmark::State& state) {
     engine::Log::SetTerminalEnabled(false);
-    auto game = std::make_unique<Game>();
-    long frames = 0, stopped = 0, jumping = 0, filling = 0, goingOut = 0;
     PlayHeap heap;
+    std::unique_ptr<Game> game;
+    heap.Load([&] { game = std::make_unique<Game>(); });
+    long frames = 0, stopped = 0, jumping = 0, filling = 0, goingOut = 0;
     for (auto _ : state) {
-        if (RestartWhenEnded(state, game, stopped, false)) heap.Restarted();
+        RestartWhenEnded(state, game, stopped, false, heap);
         ConnectorController* connector = nullptr;
         heap.Measure([&] {
             connector = StageManager::Instance()->GetConnectorController(0);

@@ -37,6 +37,25 @@ const char* PhaseName(Phase phase) {
     return "?";
 }
 
+// Lends a kept list to one call, empty with its room, and takes it back after: a pass of every frame
+// reuses the room of the last. A nested call finds the list lent out and starts one of its own.
+template <class T> class Lent {
+public:
+    explicit Lent(std::vector<T>& keep) : keep_(keep), list_(std::move(keep)) { list_.clear(); }
+    ~Lent() {
+        list_.clear();
+        if (list_.capacity() >= keep_.capacity()) keep_ = std::move(list_);
+    }
+    Lent(const Lent&) = delete;
+    Lent& operator=(const Lent&) = delete;
+    std::vector<T>& operator*() { return list_; }
+    std::vector<T>* operator->() { return &list_; }
+
+private:
+    std::vector<T>& keep_;
+    std::vector<T> list_;
+};
+
 // Counts the frame as running for its scope, whatever way it is left.
 struct InFrame {
     explicit InFrame(int& depth) : depth_(depth) { depth_++; }
@@ -51,6 +70,22 @@ Runtime::Runtime(RuntimeOptions options) : options_(std::move(options)), random_
     current_ = this;
     BindActiveStore(store_.get());
     realStart_ = lastReal_ = std::chrono::steady_clock::now();
+    // Room for the queues a game's play fills, taken now rather than by a frame of play when they
+    // first grow (a queue keeps its room once grown).
+    constexpr size_t kQueueRoom = 64;
+    for (auto* list : {&destroyQueue_, &objectsGoing_})
+        list->reserve(kQueueRoom);
+    for (auto* list : {&componentDestroyQueue_, &componentsGoing_})
+        list->reserve(kQueueRoom);
+    for (auto* list : {&destroyRoots_, &doomed_})
+        list->reserve(kQueueRoom);
+    doomedStarts_.reserve(kQueueRoom);
+    prunedParents_.reserve(kQueueRoom);
+    timedDestroys_.reserve(kQueueRoom);
+    invokes_.reserve(kQueueRoom);
+    freeInvokes_.reserve(kQueueRoom);
+    invokeQueue_.reserve(2 * kQueueRoom);
+    dueScratch_.reserve(kQueueRoom);
 }
 
 Runtime::~Runtime() {
@@ -342,19 +377,21 @@ void Runtime::RunTimedDestroys() {
 }
 
 void Runtime::ProcessDestroys() {
-    // Notices may ask for more destructions; they happen in this frame too.
+    // Notices may ask for more destructions; they happen in this frame too. The queues swap with
+    // kept lists, so both keep their room.
     while (!destroyQueue_.empty() || !componentDestroyQueue_.empty()) {
-        std::vector<Ref<Component>> comps = std::move(componentDestroyQueue_);
-        componentDestroyQueue_.clear();
-        for (auto& r : comps)
-            if (Component* c = r.Get()) DestroyComponentNow(c);
-        std::vector<Ref<SceneObject>> objs = std::move(destroyQueue_);
-        destroyQueue_.clear();
-        std::vector<SceneObject*> roots;
-        roots.reserve(objs.size());
-        for (auto& r : objs)
-            if (SceneObject* o = r.Get()) roots.push_back(o);
-        DestroyNow(roots);
+        {
+            Lent<Ref<Component>> comps(componentsGoing_);
+            comps->swap(componentDestroyQueue_);
+            for (auto& r : *comps)
+                if (Component* c = r.Get()) DestroyComponentNow(c);
+        }
+        Lent<Ref<SceneObject>> objs(objectsGoing_);
+        objs->swap(destroyQueue_);
+        Lent<SceneObject*> roots(destroyRoots_);
+        for (auto& r : *objs)
+            if (SceneObject* o = r.Get()) roots->push_back(o);
+        DestroyNow(*roots);
     }
     CompactComponents();
 }
@@ -397,8 +434,12 @@ void Runtime::DestroyNow(const std::vector<SceneObject*>& roots) {
     // notices of their own, so a notice that makes a child each time cannot keep this going.
     // The roots hear their notices in order; then all of them go at once, so a parent that stays
     // is pruned once however many of its children go.
-    std::vector<SceneObject*> doomed;
-    std::vector<size_t> starts; // where each root's subtree begins in `doomed`
+    Lent<SceneObject*> lentDoomed(doomed_);
+    Lent<size_t> lentStarts(doomedStarts_); // where each root's subtree begins in `doomed`
+    Lent<Transform*> lentParents(prunedParents_);
+    std::vector<SceneObject*>& doomed = *lentDoomed;
+    std::vector<size_t>& starts = *lentStarts;
+    std::vector<Transform*>& parents = *lentParents;
     auto collect = [&doomed](size_t from) {
         for (size_t i = from; i < doomed.size(); i++)
             for (Transform* child : doomed[i]->transform_.children_)
@@ -431,7 +472,6 @@ void Runtime::DestroyNow(const std::vector<SceneObject*>& roots) {
         collect(from);
     }
     // No parent that stays keeps a child that goes.
-    std::vector<Transform*> parents;
     for (SceneObject* o : doomed)
         if (Transform* p = o->transform_.parent_; p && !p->owner_->tearingDown_) {
             if (!p->pruning_) {

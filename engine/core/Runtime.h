@@ -275,6 +275,12 @@ private:
         double due;
     };
     std::vector<TimedDestroy> timedDestroys_;
+    // Kept room for the destruction passes (see Lent in Runtime.cpp).
+    std::vector<Ref<SceneObject>> objectsGoing_;
+    std::vector<Ref<Component>> componentsGoing_;
+    std::vector<SceneObject*> destroyRoots_, doomed_;
+    std::vector<size_t> doomedStarts_;
+    std::vector<Transform*> prunedParents_;
 
     // Delayed calls: a slot per pending call, and a queue ordered by when they fall due, so a frame
     // costs what falls due in it rather than what is pending.

@@ -188,8 +188,8 @@ SceneObject::~SceneObject() {
     if (destroyCancel_) destroyCancel_->cancelled = true;
 }
 
-const std::shared_ptr<CancelState>& SceneObject::DestroyCancelState() {
-    if (!destroyCancel_) destroyCancel_ = std::make_shared<CancelState>();
+const std::shared_ptr<CancelState>& SceneObject::DestroyCancelState(std::shared_ptr<CancelState> (*make)()) {
+    if (!destroyCancel_) destroyCancel_ = make ? make() : std::make_shared<CancelState>();
     return destroyCancel_;
 }
 

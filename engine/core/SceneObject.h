@@ -31,6 +31,8 @@ public:
     int childCount() const { return static_cast<int>(children_.size()); }
     Transform* GetChild(int index) const { return children_.at(static_cast<size_t>(index)); }
     const std::vector<Transform*>& children() const { return children_; }
+    // Room for `n` children, for a holder that will fill up in play (the list keeps its room).
+    void ReserveChildren(size_t n) { children_.reserve(n); }
     Transform* root();
     // First direct child of that name; a "a/b" path walks down.
     Transform* Find(std::string_view path) const;
@@ -201,8 +203,9 @@ public:
     }
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
 
-    // Cancelled when this object is really destroyed.
-    const std::shared_ptr<CancelState>& DestroyCancelState();
+    // Cancelled when this object is really destroyed. Made on first use, by `make` when given (a layer
+    // above takes it from its pool).
+    const std::shared_ptr<CancelState>& DestroyCancelState(std::shared_ptr<CancelState> (*make)() = nullptr);
 
 private:
     friend class Runtime;

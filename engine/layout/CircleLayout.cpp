@@ -31,7 +31,7 @@ bool CircleLayout::Animating() const {
     return a && a->Moving();
 }
 
-void CircleLayout::Lay(const std::vector<Transform*>& children, float dt) {
+void CircleLayout::Lay(const Children& children, float dt) {
     if (children.empty()) {
         if (CurveAnimator* a = Animator()) a->EndPass();
         return;

@@ -23,7 +23,7 @@ public:
     void SetSpacing(float degrees);
 
 protected:
-    void Lay(const std::vector<Transform*>& children, float dt) override;
+    void Lay(const Children& children, float dt) override;
     bool Animating() const override;
 
 private:

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/core/SceneObject.h"
+#include "engine/tasks/FramePool.h"
 #include "engine/tween/AnimationCurve.h"
 
 namespace engine {
@@ -43,7 +44,7 @@ private:
         bool moving = false;
         bool seen = false;
     };
-    std::vector<Track> tracks_;
+    PoolVector<Track> tracks_; // from the frame pool, as a layout's lists
     bool primed_ = false;
 };
 

@@ -26,7 +26,7 @@ Vector3 GridLayout::CellPosition(int index) const {
     return spacing_ * centred + rowSpacing_ * static_cast<float>(row);
 }
 
-void GridLayout::Lay(const std::vector<Transform*>& children, float) {
+void GridLayout::Lay(const Children& children, float) {
     for (size_t i = 0; i < children.size(); i++)
         children[i]->SetLocalPosition(CellPosition(static_cast<int>(i)));
 }

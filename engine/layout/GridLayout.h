@@ -24,7 +24,7 @@ public:
     Vector3 CellPosition(int index) const;
 
 protected:
-    void Lay(const std::vector<Transform*>& children, float dt) override;
+    void Lay(const Children& children, float dt) override;
 
 private:
     int columns_ = 1;

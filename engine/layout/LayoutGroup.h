@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/core/SceneObject.h"
+#include "engine/tasks/FramePool.h"
 
 namespace engine {
 
@@ -12,6 +13,10 @@ class LayoutSystem;
 
 class LayoutGroup : public Component {
 public:
+    // A layout's lists come from the frame pool: a piece made in play lays out its first children
+    // without a heap call once the pool has warmed up.
+    using Children = PoolVector<Transform*>;
+
     ~LayoutGroup() override;
 
     // Lays the children out now (also while switched off: the caller asked for it).
@@ -23,7 +28,7 @@ protected:
 
     // Places the children (active, not being destroyed, in sibling order). `dt` is the frame's
     // scaled time in the layout phase and 0 for a layout made at once.
-    virtual void Lay(const std::vector<Transform*>& children, float dt) = 0;
+    virtual void Lay(const Children& children, float dt) = 0;
     // Lay out again every frame while true (an animation runs), even without a change.
     virtual bool Animating() const { return false; }
 
@@ -38,8 +43,8 @@ private:
     bool ChildrenChanged() const;
     void Remember();
 
-    std::vector<Transform*> children_;      // this pass, reused
-    std::vector<Ref<SceneObject>> laidOut_; // the children of the last pass
+    Children children_;                    // this pass, reused
+    PoolVector<Ref<SceneObject>> laidOut_; // the children of the last pass
     bool dirty_ = true;
     LayoutSystem* system_ = nullptr; // while registered
 };

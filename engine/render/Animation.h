@@ -10,6 +10,7 @@
 
 #include "engine/core/Object.h"
 #include "engine/core/SceneObject.h"
+#include "engine/tasks/FramePool.h"
 
 namespace engine {
 
@@ -84,7 +85,7 @@ public:
     // The triggers set lately, in order: at least the last kKeptTriggers (a pooled leaf is triggered
     // all run long, so older ones are dropped; the counts keep every one).
     static constexpr size_t kKeptTriggers = 32;
-    const std::vector<TriggerRecord>& triggers() const { return triggers_; }
+    const PoolVector<TriggerRecord>& triggers() const { return triggers_; }
     // The last trigger that was taken ("" before any).
     const std::string& lastTrigger() const;
     int TriggerCount(std::string_view name) const;
@@ -100,7 +101,7 @@ protected:
 
 private:
     std::vector<std::pair<std::string, AnimationClipPtr>> transitions_;
-    std::vector<TriggerRecord> triggers_;
+    PoolVector<TriggerRecord> triggers_; // from the frame pool: pieces made in play are triggered at once
     std::vector<std::pair<std::string, int>> dropped_; // triggers no longer kept, by name
     AnimationClipPtr state_;
     float stateTime_ = 0;

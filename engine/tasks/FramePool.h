@@ -11,6 +11,7 @@
 #include <memory>
 #include <new>
 #include <utility>
+#include <vector>
 
 namespace engine::detail {
 
@@ -87,4 +88,7 @@ namespace engine {
 template <class T, class... Args> std::shared_ptr<T> MakeShared(Args&&... args) {
     return std::allocate_shared<T>(detail::PoolAllocator<T>{}, std::forward<Args>(args)...);
 }
+// A vector whose room comes from the current runtime's pool: for the short lists that coroutines of
+// play hand one another by value (a list of pieces promised to a box).
+template <class T> using PoolVector = std::vector<T, detail::PoolAllocator<T>>;
 } // namespace engine

@@ -3,6 +3,7 @@
 // resumes any more before the objects go; the frames go after them.
 #include "engine/core/Runtime.h"
 #include "engine/tasks/Cancellation.h"
+#include "engine/tasks/FramePool.h"
 #include "engine/tasks/Routine.h"
 #include "engine/tasks/Task.h"
 
@@ -60,7 +61,8 @@ void Component::StopAllCoroutines() {
 }
 
 CancellationToken GetCancellationTokenOnDestroy(SceneObject& obj) {
-    return CancellationToken(obj.DestroyCancelState());
+    // From the frame pool: a piece made in play takes its first token in a frame of play.
+    return CancellationToken(obj.DestroyCancelState([] { return MakeShared<CancelState>(); }));
 }
 CancellationToken GetCancellationTokenOnDestroy(const Component& c) {
     return GetCancellationTokenOnDestroy(c.gameObject());

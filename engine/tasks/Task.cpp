@@ -120,7 +120,12 @@ double ClockNow(const TimeState& t, WaitClock clock) {
 }
 } // namespace
 
-TaskScheduler::TaskScheduler() : pool_(new detail::FramePool) {}
+// The wait lists get room for a board's worth of waiting tasks now, rather than in a frame of play.
+TaskScheduler::TaskScheduler() : pool_(new detail::FramePool) {
+    constexpr size_t kWaitRoom = 128;
+    waits_.reserve(kWaitRoom);
+    ready_.reserve(kWaitRoom);
+}
 
 TaskScheduler::~TaskScheduler() {
     frames_.DestroyAll();

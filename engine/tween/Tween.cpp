@@ -68,8 +68,8 @@ public:
         AnimationCurve curve;
         std::function<float()> getter;
         std::function<void(float)> setter;
-        std::function<void()> onUpdate;
-        std::function<void()> onComplete;
+        InplaceFunction<void()> onUpdate;
+        InplaceFunction<void()> onComplete;
         TweenAwaiter* waiters = nullptr;
     };
 
@@ -98,7 +98,12 @@ public:
         return slot.live && slot.generation == t.generation_ ? &slot : nullptr;
     }
 
-    TweenSystem() : serial_(++lastSerial_) {}
+    // The order and the free slots get a chunk's room now, so that play never grows them until it
+    // runs more tweens at once than a chunk holds.
+    TweenSystem() : serial_(++lastSerial_) {
+        order_.reserve(kChunk);
+        free_.reserve(kChunk);
+    }
     ~TweenSystem() override {
         // Waiters are dropped without resuming: the runtime that owns their frames is going away.
         for (uint32_t i = 0; i < count_; i++)
@@ -476,11 +481,11 @@ Tween& Tween::SetIgnoreTimeScale(bool on) {
     if (auto* s = TweenSystem::Live(*this)) s->unscaled = on;
     return *this;
 }
-Tween& Tween::OnUpdate(std::function<void()> callback) {
+Tween& Tween::OnUpdate(InplaceFunction<void()> callback) {
     if (auto* s = TweenSystem::Live(*this)) s->onUpdate = std::move(callback);
     return *this;
 }
-Tween& Tween::OnComplete(std::function<void()> callback) {
+Tween& Tween::OnComplete(InplaceFunction<void()> callback) {
     if (auto* s = TweenSystem::Live(*this)) s->onComplete = std::move(callback);
     return *this;
 }

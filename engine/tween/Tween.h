@@ -19,6 +19,7 @@
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
 #include "engine/tasks/Cancellation.h"
+#include "engine/tasks/InplaceFunction.h"
 #include "engine/tween/AnimationCurve.h"
 #include "engine/tween/Ease.h"
 
@@ -59,8 +60,10 @@ public:
     // -1 loops forever. A yoyo played twice goes out and comes back.
     Tween& SetLoops(int loops, LoopType type = LoopType::Restart);
     Tween& SetIgnoreTimeScale(bool on = true);
-    Tween& OnUpdate(std::function<void()> callback);
-    Tween& OnComplete(std::function<void()> callback);
+    // Kept in place (a handle and a pointer or two), larger captures in the frame pool: a tween's
+    // callbacks are made in frames of play.
+    Tween& OnUpdate(InplaceFunction<void()> callback);
+    Tween& OnComplete(InplaceFunction<void()> callback);
 
     void Pause();
     void Play();

@@ -34,7 +34,7 @@ struct ThrowingSystem : FrameSystem {
 struct BrokenLayout : LayoutGroup {
     KELO_TYPE(BrokenLayout)
     int lays = 0;
-    void Lay(const std::vector<Transform*>&, float) override {
+    void Lay(const Children&, float) override {
         lays++;
         throw std::runtime_error("layout broke");
     }
@@ -44,7 +44,7 @@ struct BrokenLayout : LayoutGroup {
 struct CountingLayout : LayoutGroup {
     KELO_TYPE(CountingLayout)
     int lays = 0;
-    void Lay(const std::vector<Transform*>&, float) override { lays++; }
+    void Lay(const Children&, float) override { lays++; }
     bool Animating() const override { return true; }
 };
 

@@ -94,8 +94,8 @@ protected:
         TaskManagerTestAccess::Init(*tm, 0);
     }
 
-    std::vector<engine::Ref<LeafObject>> Leaves(engine::SceneObject& holder, const std::vector<int>& colors) {
-        std::vector<engine::Ref<LeafObject>> out;
+    BucketObject::LeafList Leaves(engine::SceneObject& holder, const std::vector<int>& colors) {
+        BucketObject::LeafList out;
         for (int c : colors) {
             auto* leaf = Make("Leaf", &holder.transform())->AddComponent<LeafObject>();
             leaf->SetColor(c);
@@ -121,7 +121,8 @@ protected:
         auto* box = obj->AddComponent<ContainerObject>();
         box->leafParent = Make("Leaves", &obj->transform());
         box->assignedColor = color;
-        box->Leaves = Leaves(*box->leafParent, std::vector<int>(static_cast<size_t>(leaves), color));
+        const auto made = Leaves(*box->leafParent, std::vector<int>(static_cast<size_t>(leaves), color));
+        box->Leaves.assign(made.begin(), made.end());
         return box;
     }
 

@@ -87,6 +87,9 @@ bool TaskManager::IsAnyTasking() const {
 }
 
 void TaskManager::Start() {
+    // Room for the busy pieces of a board in play, taken now rather than by the first taps.
+    constexpr size_t kBusyRoom = 64;
+    taskDatas.reserve(kBusyRoom);
     KSignalBus::AddListener<OnLevelInitSignal>(this, &TaskManager::Init);
     KSignalBus::AddListener<OnTopLineMovedSignal>(this, &TaskManager::TopLineMoved);
     KSignalBus::AddListener<OnContainerAddedToConnectorSignal>(this,
@@ -315,7 +318,7 @@ engine::Task<> TaskManager::BoxTask(engine::Ref<ContainerObject> item, bool play
 }
 
 engine::Task<> TaskManager::TransactionToBox(engine::Ref<ContainerObject> bottomObject,
-                                             std::vector<engine::Ref<LeafObject>> leafs,
+                                             engine::PoolVector<engine::Ref<LeafObject>> leafs,
                                              engine::Ref<BucketObject> topObject,
                                              engine::InplaceFunction<void()> onLeavesRemoved) {
     const engine::Ref<TaskManager> self(this);

@@ -9,6 +9,7 @@
 #include "Scripts/General/MonoSingleton.h"
 #include "engine/core/Object.h"
 #include "engine/core/SceneObject.h"
+#include "engine/tasks/FramePool.h"
 #include "engine/tasks/Task.h"
 
 class BucketController;
@@ -104,7 +105,7 @@ private:
     engine::Task<> RunPass();
     engine::Task<> BoxTask(engine::Ref<ContainerObject> item, bool playOn);
     engine::Task<> TransactionToBox(engine::Ref<ContainerObject> bottomObject,
-                                    std::vector<engine::Ref<LeafObject>> leafs,
+                                    engine::PoolVector<engine::Ref<LeafObject>> leafs,
                                     engine::Ref<BucketObject> topObject,
                                     engine::InplaceFunction<void()> onLeavesRemoved);
 

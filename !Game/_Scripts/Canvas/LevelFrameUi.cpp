@@ -15,15 +15,11 @@ void Show(const std::vector<engine::Ref<engine::SceneObject>>& list, size_t inde
     if (index < list.size())
         if (engine::SceneObject* o = list[index].Get()) o->SetActive(on);
 }
-// Glides the bar to `to`; the tween belongs to the slider, so it dies with it.
+// Glides the bar to `to`; the tween belongs to the slider, so it dies with it and its setter never
+// sees a freed bar (a bare pointer keeps the setter in std::function's own room).
 void TweenSlider(engine::Slider& s, float to, float duration) {
-    const engine::Ref<engine::Slider> bar(&s);
     engine::Tweens::Float(
-        s.value(), to, duration,
-        [bar](float v) {
-            if (engine::Slider* b = bar.Get()) b->SetValue(v);
-        },
-        &s);
+        s.value(), to, duration, [bar = &s](float v) { bar->SetValue(v); }, &s);
 }
 } // namespace
 

@@ -14,6 +14,10 @@ void SoundManager::Awake() {
     // Only a top-level manager survives loads; one placed under another object is replaced by the
     // next load's manager.
     if (!transform().parent()) engine::DontDestroyOnLoad(&gameObject());
+    // Room for the players of sounds that overlap in play, so that handing one back never grows the
+    // idle list in a frame.
+    constexpr size_t kIdleRoom = 32;
+    _audioSources.reserve(kIdleRoom);
 }
 
 void SoundManager::Start() {

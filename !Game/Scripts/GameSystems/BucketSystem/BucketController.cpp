@@ -75,25 +75,20 @@ BucketController::LeafRequest BucketController::GetLeafObject(int color, int cou
     }
     if (!chosen) return {};
 
-    struct Keyed {
-        engine::Ref<LeafObject> leaf;
-        int key;
-    };
-    std::vector<Keyed> picked;
-    for (const auto& leaf : chosen->Leaves)
-        if (leaf && leaf->Color() == color)
-            picked.push_back({leaf, PreferenceKey(BucketObject::LeafAngle(*leaf))});
-    std::stable_sort(picked.begin(), picked.end(),
-                     [](const Keyed& a, const Keyed& b) { return a.key < b.key; });
-    if (static_cast<int>(picked.size()) > count) picked.resize(static_cast<size_t>(std::max(count, 0)));
-
+    // The matching leaves in the order of the angle preference (leaves of one place keep their order),
+    // at most `count`: one walk per place, so nothing is sorted in a buffer.
     LeafRequest out;
     out.bucket = chosen;
-    out.leaves.reserve(picked.size());
-    for (const Keyed& k : picked) {
-        out.leaves.push_back(k.leaf);
-        std::erase(chosen->Leaves, k.leaf);
-    }
+    for (int key = 0; key < static_cast<int>(_ZOrder.size()); key++)
+        for (const auto& leaf : chosen->Leaves) {
+            if (static_cast<int>(out.leaves.size()) >= count) break;
+            if (leaf && leaf->Color() == color && PreferenceKey(BucketObject::LeafAngle(*leaf)) == key) {
+                if (out.leaves.empty()) out.leaves.reserve(static_cast<size_t>(count));
+                out.leaves.push_back(leaf);
+            }
+        }
+    for (const auto& leaf : out.leaves)
+        std::erase(chosen->Leaves, leaf);
     return out;
 }
 

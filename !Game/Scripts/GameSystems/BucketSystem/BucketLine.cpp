@@ -1,5 +1,6 @@
 #include "Scripts/GameSystems/BucketSystem/BucketLine.h"
 
+#include <array>
 #include <coroutine>
 #include <vector>
 
@@ -180,7 +181,8 @@ engine::Task<> BucketLine::MoveBuckets(bool isHard) {
     }
     if (!bucketObjects[MAX_OBJECTS - 1]) CreateNewBucket(false);
 
-    std::vector<engine::Task<>> moves;
+    std::array<engine::Task<>, MAX_OBJECTS> moves;
+    size_t moving = 0;
     for (int j = 0; j < MAX_OBJECTS; j++) {
         BucketObject* b = bucketObjects[static_cast<size_t>(j)].Get();
         if (j != MAX_OBJECTS - 1 && b) {
@@ -188,11 +190,11 @@ engine::Task<> BucketLine::MoveBuckets(bool isHard) {
             if (engine::Transform* body = Body(*b)) body->SetLocalPosition({0, 0, 0});
             b->transform().SetLocalScale(kRaisedScale);
         }
-        if (b) moves.push_back(b->Move(SlotPosition(j), j));
+        if (b) moves[moving++] = b->Move(SlotPosition(j), j);
     }
-    for (engine::Task<>& move : moves) {
+    for (size_t m = 0; m < moving; m++) {
         // Named first: GCC 12 destroys a temporary in a co_await operand twice.
-        MoveEnded ended{std::move(move)};
+        MoveEnded ended{std::move(moves[m])};
         co_await ended;
     }
 

@@ -10,6 +10,7 @@
 #include "engine/layout/CircleLayout.h"
 #include "engine/render/Material.h"
 #include "engine/render/Renderer.h"
+#include "engine/tasks/FramePool.h"
 #include "engine/tasks/Task.h"
 
 class BucketController;
@@ -21,7 +22,7 @@ class BucketObject : public engine::Component {
 
 public:
     using Data = BucketObjectData;
-    using LeafList = std::vector<engine::Ref<LeafObject>>;
+    using LeafList = engine::PoolVector<engine::Ref<LeafObject>>;
 
     bool IsMoving() const { return isMoving_; }
 

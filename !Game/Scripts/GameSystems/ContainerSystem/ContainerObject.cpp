@@ -130,8 +130,12 @@ void ContainerObject::Click() {
 engine::Task<> ContainerObject::AddLeaf(engine::Ref<LeafObject> leaf) {
     TaskManagerExtensions::AddTask(&gameObject());
     SoundManagerExtensions::PlaySound(getLeafSound, 1, 0);
-    // Room for a full box at once: the list then never grows again (a pooled box keeps it).
-    if (Leaves.capacity() < MAX_LEAF_COUNT) Leaves.reserve(MAX_LEAF_COUNT);
+    // Room for a full box at once: the lists then never grow again (a pooled box keeps them).
+    if (Leaves.capacity() < MAX_LEAF_COUNT) {
+        Leaves.reserve(MAX_LEAF_COUNT);
+        if (engine::SceneObject* holder = leafParent.Get())
+            holder->transform().ReserveChildren(MAX_LEAF_COUNT);
+    }
     Leaves.push_back(leaf);
     if (LeafObject* l = leaf.Get()) {
         if (leafParent) l->transform().SetParent(&leafParent->transform(), true);

@@ -48,8 +48,9 @@ engine::Task<> LosePanel::Hide() {
 
 void LosePanel::SetGreenInteractable(bool on) const {
     if (engine::SceneObject* green = greenButton.Get())
-        for (engine::Selectable* control : green->GetComponents<engine::Selectable>())
-            control->SetInteractable(on);
+        // Walked in place rather than collected: this runs in the frame that ends the level.
+        for (const auto& c : green->components())
+            if (auto* control = dynamic_cast<engine::Selectable*>(c.get())) control->SetInteractable(on);
 }
 
 void LosePanel::PlayOn() {

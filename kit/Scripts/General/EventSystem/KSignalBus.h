@@ -51,6 +51,15 @@ template <class T> struct SignalSnapshots {
     size_t depth = 0;
 };
 
+// Gives the outermost Fire<T>'s snapshot room for `list` as it is, so that a signal first fired in
+// play (a line that moves up, a level that ends) finds its room made when its listeners came.
+template <class T> void KeepSnapshotRoom(const std::vector<KListener<T>>& list) {
+    auto& pool = engine::RuntimeState<SignalSnapshots<T>>();
+    if (pool.buffers.empty()) pool.buffers.emplace_back();
+    if (pool.depth == 0 && pool.buffers.front().capacity() < list.capacity())
+        pool.buffers.front().reserve(list.capacity());
+}
+
 SignalBusState& BusState();
 // Drops the listeners of destroyed targets under `eventName` (and the entry, once empty); returns how
 // many are left.
@@ -72,13 +81,16 @@ public:
             auto list = std::make_unique<Kelo::detail::SignalList<T>>();
             list->recordType = &Kelo::detail::kRecordType<T>;
             list->listeners.push_back(std::move(listener));
+            Kelo::detail::KeepSnapshotRoom<T>(list->listeners);
             events.emplace(std::string(T::kTypeName), std::move(list));
             return;
         }
         if (it->second->recordType != &Kelo::detail::kRecordType<T>)
             throw std::invalid_argument("Listener of another record type for the event " +
                                         std::string(T::kTypeName));
-        static_cast<Kelo::detail::SignalList<T>&>(*it->second).listeners.push_back(std::move(listener));
+        auto& listeners = static_cast<Kelo::detail::SignalList<T>&>(*it->second).listeners;
+        listeners.push_back(std::move(listener));
+        Kelo::detail::KeepSnapshotRoom<T>(listeners);
     }
     template <KSignalRecord T, class C, class M>
     requires std::is_member_function_pointer_v<M>
