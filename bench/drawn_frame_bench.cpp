@@ -18,6 +18,7 @@
 #include "Scripts/General/Save/SaveController.h"
 #include "Scripts/Level Assets/LevelContent.h"
 #include "Scripts/Managers/LevelManager.h"
+#include "Stats.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 #include "engine/input/Input.h"
@@ -29,21 +30,9 @@ using namespace engine;
 
 constexpr int kWidth = 1080, kHeight = 1920;
 
-double Median(const std::vector<double>& values) {
-    std::vector<double> v = values;
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
-
 void AddMinMax(benchmark::internal::Benchmark* b) {
-    b->Repetitions(9)
-        ->ComputeStatistics(
-            "min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); })
-        ->ComputeStatistics(
-            "max", [](const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); })
-        ->ComputeStatistics("median", Median)
-        ->Unit(benchmark::kMicrosecond)
-        ->UseManualTime();
+    bench::MinMedianMax(b);
+    b->Unit(benchmark::kMicrosecond)->UseManualTime();
 }
 
 // Times the drawing alone (the benchmark's time is the draw's wall time).

@@ -25,6 +25,7 @@
 #include "Scripts/Managers/LevelManager.h"
 #include "Scripts/Managers/StageManager.h"
 #include "Scripts/Signals/Level Signals/OnLevelInitSignal.h"
+#include "Stats.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 #include "engine/tasks/Routine.h"
@@ -106,20 +107,9 @@ struct Game {
     }
 };
 
-double Median(const std::vector<double>& values) {
-    std::vector<double> v = values;
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
-
 void AddMinMax(benchmark::internal::Benchmark* b) {
-    b->Repetitions(9)
-        ->ComputeStatistics(
-            "min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); })
-        ->ComputeStatistics(
-            "max", [](const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); })
-        ->ComputeStatistics("median", Median)
-        ->Unit(benchmark::kMicrosecond);
+    bench::MinMedianMax(b);
+    b->Unit(benchmark::kMicrosecond);
 }
 
 // The heap calls of the frames of play and, apart, of those past the first second of each

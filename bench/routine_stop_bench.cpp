@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "AllocCounter.h"
+#include "Stats.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 #include "engine/tasks/Routine.h"
@@ -24,12 +25,6 @@ struct Runner : Component {
 Routine Forever() {
     for (;;)
         co_yield nullptr;
-}
-
-double Median(const std::vector<double>& values) {
-    std::vector<double> v = values;
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
 }
 
 void BM_RoutineStop(benchmark::State& state) {
@@ -66,12 +61,7 @@ BENCHMARK(BM_RoutineStop)
     ->Arg(100)
     ->Arg(1000)
     ->Arg(10000)
-    ->Repetitions(9)
-    ->ComputeStatistics("min",
-                        [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); })
-    ->ComputeStatistics("max",
-                        [](const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); })
-    ->ComputeStatistics("median", Median)
+    ->Apply(bench::MinMedianMax)
     ->ReportAggregatesOnly(true)
     ->Unit(benchmark::kNanosecond);
 

@@ -19,20 +19,12 @@
 #include "Scripts/General/Save/SaveController.h"
 #include "Scripts/Managers/LevelManager.h"
 #include "Scripts/Managers/TaskManager.h"
+#include "Stats.h"
 #include "_Scripts/Canvas/LevelFrameUi.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 
 namespace {
-
-void MinMedianMax(benchmark::internal::Benchmark* b) {
-    b->Repetitions(9)
-        ->ReportAggregatesOnly(true)
-        ->ComputeStatistics(
-            "min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); })
-        ->ComputeStatistics(
-            "max", [](const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); });
-}
 
 void BM_FullLevelToWin(benchmark::State& state) {
     engine::Log::SetTerminalEnabled(false);
@@ -53,7 +45,10 @@ void BM_FullLevelToWin(benchmark::State& state) {
     state.counters["us_per_frame"] = frames ? wall * 1e6 / static_cast<double>(frames) : 0;
     state.counters["won"] = runs ? static_cast<double>(won) / static_cast<double>(runs) : 0;
 }
-BENCHMARK(BM_FullLevelToWin)->Apply(MinMedianMax)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FullLevelToWin)
+    ->Apply(bench::MinMedianMax)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMillisecond);
 
 // Five boxes of five colours wait in the five slots (the fifth bought) while the front buckets offer
 // none of them; the play-on's pass then lets all five draw from the buckets behind the front at
@@ -131,7 +126,10 @@ void BM_FrameWhileEverySlotFills(benchmark::State& state) {
     state.counters["slots_filling"] = bench::PerFrame(slots, frames);
     heap.Report(state, frames);
 }
-BENCHMARK(BM_FrameWhileEverySlotFills)->Apply(MinMedianMax)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FrameWhileEverySlotFills)
+    ->Apply(bench::MinMedianMax)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
