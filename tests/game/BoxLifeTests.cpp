@@ -422,3 +422,11 @@ TEST_F(BoxLifeTest, ABuiltBoxHasRoomForAFullBoxOfLeaves) {
         EXPECT_GE(b->Leaves.capacity(), static_cast<size_t>(ContainerObject::MAX_LEAF_COUNT));
     }
 }
+
+// The connector takes room for a box in every slot when it starts, so the first boxes that jump in
+// do not grow its children.
+TEST_F(BoxLifeTest, TheConnectorHasRoomForABoxInEverySlot) {
+    Build({BoxStage({Queue({1}, 2)})});
+    const engine::Transform& t = connector()->transform();
+    EXPECT_GE(t.children().capacity(), t.children().size() + ConnectorController::kSlotCount);
+}
