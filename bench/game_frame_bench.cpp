@@ -74,15 +74,20 @@ struct Game {
     int Stages() const {
         return static_cast<int>(LevelManager::Instance()->CurrentLevelData().stages.size());
     }
-    // Builds the boards of the later stages on their own tables as their stage builds would, then
-    // announces stage 0 again so that the rule engine and the display stay on it.
+    // Builds the boards of the later stages on their own tables as their stage builds would (each on
+    // its own stage's palette, which stays while the build finishes), then announces stage 0 again so
+    // that the rule engine and the display stay on it.
     void BuildEveryStage() {
-        const LevelData& level = LevelManager::Instance()->CurrentLevelData();
+        LevelManager* lm = LevelManager::Instance();
+        const LevelData& level = lm->CurrentLevelData();
         for (int s = Stages() - 1; s >= 0; s--) {
+            lm->BuildPalette(level.stages[static_cast<size_t>(s)].levelColors);
             OnLevelInitSignal init;
             init.StageIndex = s;
             init.StageData = &level.stages[static_cast<size_t>(s)];
             KSignalBus::Fire(init);
+            // The boxes set their leaves down a frame later, from the palette of their stage.
+            rt.Step();
         }
     }
     // Taps the first front box whose line takes a tap; false when none is there.

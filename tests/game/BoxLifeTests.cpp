@@ -412,3 +412,21 @@ TEST_F(BoxLifeTest, ALandingLeafPops) {
     EXPECT_FLOAT_EQ(leaf->transform().localScale().x, 1.0f);
     EXPECT_FALSE(engine::Tweens::IsTweening(leaf->gameObject()));
 }
+
+// A board's boxes take their leaf room when they are built, so a frame of play that lands a box's
+// first leaf does not grow its list.
+TEST_F(BoxLifeTest, ABuiltBoxHasRoomForAFullBoxOfLeaves) {
+    Build({BoxStage({Queue({1, 2}, 2), Queue({3}, 2)})});
+    for (ContainerObject* b : {box(0, 0), box(0, 1), box(1, 0)}) {
+        ASSERT_TRUE(b);
+        EXPECT_GE(b->Leaves.capacity(), static_cast<size_t>(ContainerObject::MAX_LEAF_COUNT));
+    }
+}
+
+// The connector takes room for a box in every slot when it starts, so the first boxes that jump in
+// do not grow its children.
+TEST_F(BoxLifeTest, TheConnectorHasRoomForABoxInEverySlot) {
+    Build({BoxStage({Queue({1}, 2)})});
+    const engine::Transform& t = connector()->transform();
+    EXPECT_GE(t.children().capacity(), t.children().size() + ConnectorController::kSlotCount);
+}

@@ -55,6 +55,9 @@ public:
     const engine::MaterialPtr& LeafMaterial(int colorId) const;
     const engine::MaterialPtr& PotMaterial(int colorId) const;
 
+    // The stage palette of these item colour ids (shuffled) and its materials, as a stage build
+    // makes it before its board.
+    void BuildPalette(const std::vector<int>& levelColors);
     engine::Task<> CreateLevel();
     void LevelStarted();
     void NextStage();
@@ -77,7 +80,6 @@ private:
     int ClampedLevelIndex() const;
     // Writes the clamped index back (logged) when the stored one is outside the list.
     void ClampStoredLevel() const;
-    void BuildPalette(const std::vector<int>& levelColors);
     // The two halves every restart shares: drop the board back to stage 0, then build it afresh.
     void ClearToFirstStage();
     void RebuildFirstStage();

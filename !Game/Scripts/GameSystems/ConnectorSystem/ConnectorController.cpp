@@ -35,6 +35,8 @@ bool FifthSlotBought() {
 } // namespace
 
 void ConnectorController::Start() {
+    // Room for a box in every slot: the boxes that jump in become children of the connector.
+    transform().ReserveChildren(transform().children().size() + kSlotCount);
     KSignalBus::AddListener<OnLevelStartSignal>(this, &ConnectorController::LevelStarted);
     KSignalBus::AddListener<OnLevelEndSignal>(this, &ConnectorController::LevelEnded);
 }

@@ -74,6 +74,8 @@ engine::Task<> ContainerObject::Init(engine::Ref<ContainerLine> line, engine::Ve
             normalMaterial = colour;
     ApplySkin(isSecret ? secretMaterial : normalMaterial);
 
+    // The room is taken with the box (a board's boxes are built by its load), not by its first leaf.
+    ReserveLeafRoom();
     const ItemParams* items = Items();
     for (int c : bucketObjectData.Colors) {
         LeafObject* leaf = items ? BoardPool::Take<LeafObject>(items->leafObjectTemplate) : nullptr;
@@ -127,15 +129,17 @@ void ContainerObject::Click() {
     }
 }
 
+// Room for a full box at once: the lists then never grow again (a pooled box keeps them).
+void ContainerObject::ReserveLeafRoom() {
+    if (Leaves.capacity() >= MAX_LEAF_COUNT) return;
+    Leaves.reserve(MAX_LEAF_COUNT);
+    if (engine::SceneObject* holder = leafParent.Get()) holder->transform().ReserveChildren(MAX_LEAF_COUNT);
+}
+
 engine::Task<> ContainerObject::AddLeaf(engine::Ref<LeafObject> leaf) {
     TaskManagerExtensions::AddTask(&gameObject());
     SoundManagerExtensions::PlaySound(getLeafSound, 1, 0);
-    // Room for a full box at once: the lists then never grow again (a pooled box keeps them).
-    if (Leaves.capacity() < MAX_LEAF_COUNT) {
-        Leaves.reserve(MAX_LEAF_COUNT);
-        if (engine::SceneObject* holder = leafParent.Get())
-            holder->transform().ReserveChildren(MAX_LEAF_COUNT);
-    }
+    ReserveLeafRoom();
     Leaves.push_back(leaf);
     if (LeafObject* l = leaf.Get()) {
         if (leafParent) l->transform().SetParent(&leafParent->transform(), true);

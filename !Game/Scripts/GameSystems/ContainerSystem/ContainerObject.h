@@ -77,6 +77,7 @@ public:
     engine::Task<> GoOut(engine::Ref<ConnectorController> connector);
     void Clear(bool addToPool);
     void RemoveLeaves();
+    void ReserveLeafRoom();
     void Unhidden();
     void Front();
     bool CanMoveForward() const;
