@@ -3,11 +3,8 @@
 #include <nlohmann/json.hpp>
 
 namespace engine {
-namespace {
 
-// Writing a value is recursive, so a hostile text nested very deep could overflow the stack
-// when logged; such texts are refused before parsing.
-bool NestsDeeperThan(std::string_view text, int limit) {
+bool JsonNestsDeeperThan(std::string_view text, int limit) {
     int depth = 0;
     bool inString = false, escaped = false;
     for (char c : text) {
@@ -29,10 +26,10 @@ bool NestsDeeperThan(std::string_view text, int limit) {
     return false;
 }
 
-} // namespace
-
 JsonNode JsonNode::Parse(std::string_view text, std::string* error) {
-    if (NestsDeeperThan(text, kMaxDepth)) {
+    // Writing a value is recursive, so a hostile text nested very deep could overflow the stack
+    // when logged; such texts are refused before parsing.
+    if (JsonNestsDeeperThan(text, kMaxDepth)) {
         if (error) *error = "JSON nests deeper than " + std::to_string(kMaxDepth) + " levels";
         return {};
     }

@@ -13,6 +13,10 @@
 
 namespace engine {
 
+// Whether a JSON text opens more than `limit` arrays or objects inside one another (strings are
+// skipped): a scan that lets a reader refuse a hostile text before anything is built.
+bool JsonNestsDeeperThan(std::string_view text, int limit);
+
 class JsonNode {
 public:
     // Nothing.

@@ -21,6 +21,7 @@
 #include "Scripts/General/Save/Runtime/KeloSave.h"
 #include "engine/core/Files.h"
 #include "engine/core/Log.h"
+#include "engine/json/Json.h"
 
 enum class FileFormat { Binary = 0, Xml = 1, Json = 2 };
 
@@ -113,15 +114,8 @@ private:
         return pugi::encoding_utf8;
     }
     template <class T> T ReadJson(const std::string& text) {
-        const auto limitDepth = [](int depth, KeloJson::parse_event_t event, KeloJson&) {
-            // `depth` counts the containers around this one.
-            if ((event == KeloJson::parse_event_t::object_start ||
-                 event == KeloJson::parse_event_t::array_start) &&
-                depth >= kMaxJsonDepth)
-                throw KeloJsonError("the JSON nests deeper than " + std::to_string(kMaxJsonDepth) +
-                                    " levels");
-            return true;
-        };
-        return KeloJson::parse(text, limitDepth).template get<T>();
+        if (engine::JsonNestsDeeperThan(text, kMaxJsonDepth))
+            throw KeloJsonError("the JSON nests deeper than " + std::to_string(kMaxJsonDepth) + " levels");
+        return KeloJson::parse(text).template get<T>();
     }
 };
