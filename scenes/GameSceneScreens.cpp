@@ -117,7 +117,9 @@ engine::Transform& Card(engine::Transform& screen, Vector2 size, Color ribbon, c
 }
 
 // A screen of the show/hide framework on `obj`, fading.
+// Its fade's group is part of the screen from the start, so that a first show adds nothing in play.
 template <class Screen> Screen* AddScreen(engine::SceneObject& obj, float fade) {
+    obj.AddComponent<engine::CanvasGroup>();
     auto* transition = obj.AddComponent<KUITransition>();
     transition->fadeDuration = fade;
     auto* screen = obj.AddComponent<Screen>();

@@ -60,7 +60,8 @@ private:
     float volume_ = 1;
     float pitch_ = 1;
     detail::AudioVoice main_;
-    std::vector<detail::AudioVoice> oneShots_;
+    // From the runtime's pool: a player made in play takes its first voice in a frame of play.
+    PoolVector<detail::AudioVoice> oneShots_;
 };
 
 } // namespace engine

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <unistd.h>
 
+#include <fmt/format.h>
+
 #include "engine/core/Cancel.h"
 #include "engine/core/Errors.h"
 
@@ -38,12 +40,39 @@ const char* LevelWord(LogLevel level) {
     return "?";
 }
 
-std::string AnsiFor(std::string_view colour) {
+// The escape for a tag's colour, written into `buf`.
+std::string_view AnsiFor(std::string_view colour, char (&buf)[32]) {
     const Color c = ColorTagColor(colour).value_or(Color{1, 1, 1, 1});
     auto byte = [](float v) { return static_cast<int>(v * 255.0f + 0.5f); };
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "\x1b[38;2;%d;%d;%dm", byte(c.r), byte(c.g), byte(c.b));
-    return buf;
+    const int n = std::snprintf(buf, sizeof buf, "\x1b[38;2;%d;%d;%dm", byte(c.r), byte(c.g), byte(c.b));
+    return {buf, static_cast<size_t>(std::clamp(n, 0, static_cast<int>(sizeof buf) - 1))};
+}
+
+// Hands `out` the pieces of `text` with its colour tags stripped, or turned into ANSI escapes.
+template <class Out> void RenderTags(std::string_view text, bool ansi, Out&& out) {
+    size_t i = 0, start = 0;
+    auto flush = [&](size_t end) {
+        if (end > start) out(text.substr(start, end - start));
+    };
+    while (i < text.size()) {
+        if (text.compare(i, 7, "<color=") == 0) {
+            if (const size_t close = text.find('>', i); close != std::string_view::npos) {
+                flush(i);
+                char buf[32];
+                if (ansi) out(AnsiFor(text.substr(i + 7, close - i - 7), buf));
+                i = start = close + 1;
+                continue;
+            }
+        }
+        if (text.compare(i, 8, "</color>") == 0) {
+            flush(i);
+            if (ansi) out(std::string_view("\x1b[0m"));
+            i = start = i + 8;
+            continue;
+        }
+        i++;
+    }
+    flush(text.size());
 }
 
 } // namespace
@@ -105,36 +134,29 @@ void SplitColorTags(std::string_view text, std::vector<ColorRun>& out) {
 std::string RenderColorTags(std::string_view text, bool ansi) {
     std::string out;
     out.reserve(text.size());
-    size_t i = 0;
-    while (i < text.size()) {
-        if (text.compare(i, 7, "<color=") == 0) {
-            size_t close = text.find('>', i);
-            if (close != std::string_view::npos) {
-                if (ansi) out += AnsiFor(text.substr(i + 7, close - i - 7));
-                i = close + 1;
-                continue;
-            }
-        }
-        if (text.compare(i, 8, "</color>") == 0) {
-            if (ansi) out += "\x1b[0m";
-            i += 8;
-            continue;
-        }
-        out += text[i++];
-    }
+    RenderTags(text, ansi, [&](std::string_view piece) { out += piece; });
     return out;
 }
 
 namespace Log {
 
 void Write(LogLevel level, std::string_view text) {
-    LogEntry entry{level, std::string(text)};
     auto& st = State();
     if (st.terminalEnabled && st.terminalOffCount == 0) {
         const bool tty = isatty(fileno(stderr));
-        std::string shown = RenderColorTags(text, tty);
-        std::fprintf(stderr, "[%s] %s%s\n", LevelWord(level), shown.c_str(), tty ? "\x1b[0m" : "");
+        // Composed in place (a line of play needs no heap) and written in one go.
+        fmt::memory_buffer line;
+        const std::string_view word = LevelWord(level);
+        line.push_back('[');
+        line.append(word);
+        line.append(std::string_view("] "));
+        RenderTags(text, tty, [&](std::string_view piece) { line.append(piece); });
+        if (tty) line.append(std::string_view("\x1b[0m"));
+        line.push_back('\n');
+        std::fwrite(line.data(), 1, line.size(), stderr);
     }
+    if (st.sinks.empty()) return;
+    const LogEntry entry{level, std::string(text)};
     // Walk a copy (a sink may add or remove sinks while writing) and skip sinks removed meanwhile.
     auto sinks = st.sinks;
     for (auto* sink : sinks)

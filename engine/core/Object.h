@@ -4,6 +4,8 @@
 #include <memory>
 #include <string_view>
 
+#include "engine/core/BlockPool.h"
+
 namespace engine {
 
 // Shared between an object and every handle to it; `alive` drops when the object is really destroyed.
@@ -24,6 +26,10 @@ public:
     const std::shared_ptr<LifeToken>& Life() const { return life_; }
 
 protected:
+    // For the scene's objects and components, made and dropped in play: the token comes from the
+    // current runtime's pool. Assets keep theirs on the heap (another thread may hold them).
+    struct PooledLife {};
+    explicit Object(PooledLife) : life_(MakeShared<LifeToken>()) {}
     void MarkDead() { life_->alive = false; }
 
 private:

@@ -64,7 +64,8 @@ struct InFrame {
 };
 } // namespace
 
-Runtime::Runtime(RuntimeOptions options) : options_(std::move(options)), random_(options_.seed) {
+Runtime::Runtime(RuntimeOptions options)
+    : pool_(new detail::BlockPool), options_(std::move(options)), random_(options_.seed) {
     store_ = options_.store ? std::move(options_.store) : MakeMemoryStore();
     previous_ = current_;
     current_ = this;
@@ -106,6 +107,7 @@ Runtime::~Runtime() {
     states_.clear();
     BindActiveStore(previous_ ? &previous_->store() : nullptr);
     current_ = previous_;
+    pool_->Release();
 }
 
 Runtime& Runtime::Current() {
@@ -587,6 +589,10 @@ const std::string& Runtime::activeSceneName() const {
     return it == scenes_.end() ? none : it->second.name;
 }
 
+void Runtime::KeepRoom() {
+    pool_->KeepRoom();
+}
+
 void Runtime::DoSceneLoad(int buildIndex) {
     loadingScene_ = true;
     std::vector<Ref<SceneObject>> roots;
@@ -601,6 +607,7 @@ void Runtime::DoSceneLoad(int buildIndex) {
     BeginBatch();
     scenes_.at(buildIndex).recipe();
     EndBatch();
+    KeepRoom();
     loadingScene_ = false;
 }
 

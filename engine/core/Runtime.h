@@ -189,6 +189,11 @@ public:
     // --- services
     KeyValueStore& store() { return *store_; }
     RandomSource& random() { return random_; }
+    // Where this runtime's scene objects, components, coroutine frames and task states come from.
+    detail::BlockPool& pool() { return *pool_; }
+    // Tops the pool's free room up (see BlockPool): done after every scene load, and for a game to do
+    // once what play runs on is built, when that takes frames after the load.
+    void KeepRoom();
     // The schedulers live with the tasks (engine/tasks), made on first use.
     TaskScheduler& tasks();
     RoutineScheduler& routines();
@@ -253,6 +258,8 @@ private:
     void Tick(Phase phase);
 
     static Runtime* current_;
+    // Released, not deleted, at the end of the teardown: blocks may still be out.
+    detail::BlockPool* pool_;
     Runtime* previous_ = nullptr;
     RuntimeOptions options_;
     TimeState time_;

@@ -180,7 +180,7 @@ bool Component::IsInvoking() const {
 
 // ---------------------------------------------------------------- SceneObject
 
-SceneObject::SceneObject(std::string name) : name_(std::move(name)) {}
+SceneObject::SceneObject(std::string name) : Object(PooledLife{}), name_(std::move(name)) {}
 
 SceneObject::~SceneObject() {
     // Components go first so that they can still see their object while they are torn down.
@@ -188,8 +188,9 @@ SceneObject::~SceneObject() {
     if (destroyCancel_) destroyCancel_->cancelled = true;
 }
 
-const std::shared_ptr<CancelState>& SceneObject::DestroyCancelState(std::shared_ptr<CancelState> (*make)()) {
-    if (!destroyCancel_) destroyCancel_ = make ? make() : std::make_shared<CancelState>();
+const std::shared_ptr<CancelState>& SceneObject::DestroyCancelState() {
+    // From the pool: a piece made in play takes its first token in a frame of play.
+    if (!destroyCancel_) destroyCancel_ = MakeShared<CancelState>();
     return destroyCancel_;
 }
 

@@ -83,9 +83,9 @@ private:
     Vector3 localScale_{1, 1, 1};
 };
 
-class Component : public Object {
+class Component : public Object, public detail::Pooled {
 public:
-    Component() = default;
+    Component() : Object(PooledLife{}) {}
     ~Component() override;
     std::string_view TypeName() const override { return "Component"; }
 
@@ -146,7 +146,7 @@ public:
     const std::function<void()>* FindInvokable(std::string_view name) const;
 };
 
-class SceneObject : public Object {
+class SceneObject : public Object, public detail::Pooled {
     KELO_TYPE(SceneObject)
 public:
     explicit SceneObject(std::string name = "New Object");
@@ -201,11 +201,10 @@ public:
             if (auto* c = t->owner_->GetComponent<T>()) return c;
         return nullptr;
     }
-    const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+    const PoolVector<std::unique_ptr<Component>>& components() const { return components_; }
 
-    // Cancelled when this object is really destroyed. Made on first use, by `make` when given (a layer
-    // above takes it from its pool).
-    const std::shared_ptr<CancelState>& DestroyCancelState(std::shared_ptr<CancelState> (*make)() = nullptr);
+    // Cancelled when this object is really destroyed; made on first use.
+    const std::shared_ptr<CancelState>& DestroyCancelState();
 
 private:
     friend class Runtime;
@@ -223,7 +222,7 @@ private:
 
     std::string name_;
     Transform transform_{this};
-    std::vector<std::unique_ptr<Component>> components_;
+    PoolVector<std::unique_ptr<Component>> components_;
     bool activeSelf_ = true;
     bool activeInHierarchy_ = true;
     bool destroyRequested_ = false;

@@ -6,8 +6,8 @@
 // places the children at once.
 #include <vector>
 
+#include "engine/core/BlockPool.h"
 #include "engine/core/SceneObject.h"
-#include "engine/tasks/FramePool.h"
 #include "engine/tween/AnimationCurve.h"
 
 namespace engine {

@@ -4,8 +4,8 @@
 // changes or a setting changes; UpdateLayout() does it at once.
 #include <vector>
 
+#include "engine/core/BlockPool.h"
 #include "engine/core/SceneObject.h"
-#include "engine/tasks/FramePool.h"
 
 namespace engine {
 

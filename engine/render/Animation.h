@@ -8,9 +8,9 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/BlockPool.h"
 #include "engine/core/Object.h"
 #include "engine/core/SceneObject.h"
-#include "engine/tasks/FramePool.h"
 
 namespace engine {
 

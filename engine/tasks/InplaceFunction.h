@@ -8,7 +8,7 @@
 #include <type_traits>
 #include <utility>
 
-#include "engine/tasks/FramePool.h"
+#include "engine/core/BlockPool.h"
 
 namespace engine {
 
@@ -29,11 +29,11 @@ public:
             ::new (static_cast<void*>(buffer_)) D(std::forward<F>(f));
             ops_ = &InlineOps<D>::ops;
         } else {
-            void* p = detail::FramePool::AllocateCurrent(sizeof(D));
+            void* p = detail::BlockPool::AllocateCurrent(sizeof(D));
             try {
                 ::new (p) D(std::forward<F>(f));
             } catch (...) {
-                detail::FramePool::Free(p, sizeof(D));
+                detail::BlockPool::Free(p, sizeof(D));
                 throw;
             }
             *reinterpret_cast<void**>(buffer_) = p;
@@ -87,7 +87,7 @@ private:
         }
         static void Destroy(void* b) noexcept {
             Of(b)->~D();
-            detail::FramePool::Free(Of(b), sizeof(D));
+            detail::BlockPool::Free(Of(b), sizeof(D));
         }
         static constexpr Ops ops{&Call, &Move, &Destroy};
     };

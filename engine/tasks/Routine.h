@@ -36,7 +36,7 @@ struct Routine {
     struct promise_type;
     using Handle = std::coroutine_handle<promise_type>;
     // The frame comes from the pool of the runtime current when the routine is made.
-    struct promise_type : detail::PooledFrame {
+    struct promise_type : detail::Pooled {
         // A routine only yields; awaiting a task inside one would let the task scheduler resume a
         // frame that the routine scheduler owns.
         template <class U> void await_transform(U&&) = delete;

@@ -3,7 +3,6 @@
 // resumes any more before the objects go; the frames go after them.
 #include "engine/core/Runtime.h"
 #include "engine/tasks/Cancellation.h"
-#include "engine/tasks/FramePool.h"
 #include "engine/tasks/Routine.h"
 #include "engine/tasks/Task.h"
 
@@ -61,8 +60,7 @@ void Component::StopAllCoroutines() {
 }
 
 CancellationToken GetCancellationTokenOnDestroy(SceneObject& obj) {
-    // From the frame pool: a piece made in play takes its first token in a frame of play.
-    return CancellationToken(obj.DestroyCancelState([] { return MakeShared<CancelState>(); }));
+    return CancellationToken(obj.DestroyCancelState());
 }
 CancellationToken GetCancellationTokenOnDestroy(const Component& c) {
     return GetCancellationTokenOnDestroy(c.gameObject());

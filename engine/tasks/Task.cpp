@@ -121,7 +121,7 @@ double ClockNow(const TimeState& t, WaitClock clock) {
 } // namespace
 
 // The wait lists get room for a board's worth of waiting tasks now, rather than in a frame of play.
-TaskScheduler::TaskScheduler() : pool_(new detail::FramePool) {
+TaskScheduler::TaskScheduler() {
     constexpr size_t kWaitRoom = 128;
     waits_.reserve(kWaitRoom);
     ready_.reserve(kWaitRoom);
@@ -129,7 +129,6 @@ TaskScheduler::TaskScheduler() : pool_(new detail::FramePool) {
 
 TaskScheduler::~TaskScheduler() {
     frames_.DestroyAll();
-    pool_->Release();
 }
 
 void TaskScheduler::Add(FrameWait* wait, std::coroutine_handle<> h) {

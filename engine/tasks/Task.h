@@ -11,9 +11,9 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/BlockPool.h"
 #include "engine/core/Object.h"
 #include "engine/tasks/Cancellation.h"
-#include "engine/tasks/FramePool.h"
 #include "engine/tasks/InplaceFunction.h"
 
 namespace engine {
@@ -126,8 +126,8 @@ concept Complete = requires {
 template <class S>
 concept OwnerType = Complete<S> && std::is_base_of_v<Component, S>;
 
-// The frame comes from the pool of the runtime current at the start (PooledFrame).
-template <class T> struct PromiseBase : PooledFrame {
+// The frame comes from the pool of the runtime current at the start (Pooled).
+template <class T> struct PromiseBase : Pooled {
     std::shared_ptr<TaskState<T>> state = MakeTaskState<T>();
     FrameNode node;
     // Set when the coroutine's first parameter is a component: the object of a member coroutine.
@@ -302,8 +302,6 @@ public:
     void Clear() { waits_.clear(); }
     // The coroutine frames started while this runtime was current.
     detail::FrameList& frames() { return frames_; }
-    // Where the coroutine frames and task and routine states of this runtime come from.
-    detail::FramePool& pool() { return *pool_; }
 
 private:
     struct Entry {
@@ -314,7 +312,6 @@ private:
     };
     std::vector<Entry> waits_;
     std::vector<Entry> ready_;
-    detail::FramePool* pool_; // released, not deleted: blocks may still be out
     detail::FrameList frames_;
 };
 

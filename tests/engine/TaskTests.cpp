@@ -400,11 +400,11 @@ TEST_F(TaskTest, DestroyingAnInnerRuntimeLeavesTheOuterOnesTasksAlone) {
 // ---------------------------------------------------------------- the frame pool
 
 TEST_F(TaskTest, FramesAndStatesComeFromTheRuntimesPoolAndAreReused) {
-    detail::FramePool& pool = rt->tasks().pool();
-    const long base = pool.outstanding();
+    detail::BlockPool& pool = rt->pool();
     auto waitOnce = []() -> Task<> { co_await Tasks::NextFrame(); };
     auto routine = []() -> Routine { co_yield nullptr; };
     auto* owner = rt->CreateObject("Owner")->AddComponent<Walker>();
+    const long base = pool.outstanding();
     // The first round takes blocks from the heap; they go back to the pool, and the next rounds
     // take the same blocks again: nothing new is held, however many rounds run.
     Task<> first = waitOnce();
@@ -449,17 +449,17 @@ TEST(InplaceFunctionTest, KeepsSmallCallablesInPlaceAndLargeOnesInThePool) {
     big[0] = 1;
     auto large = [&calls, big] { return ++calls > big[0]; };
     Runtime rt;
-    const long before = rt.tasks().pool().outstanding();
+    const long before = rt.pool().outstanding();
     Predicate a = small;
-    EXPECT_EQ(rt.tasks().pool().outstanding(), before);
+    EXPECT_EQ(rt.pool().outstanding(), before);
     Predicate b = large;
-    EXPECT_EQ(rt.tasks().pool().outstanding(), before + 1);
+    EXPECT_EQ(rt.pool().outstanding(), before + 1);
     Predicate moved = std::move(b);
     EXPECT_FALSE(b);
     EXPECT_FALSE(a());
     EXPECT_TRUE(moved());
     moved = nullptr;
-    EXPECT_EQ(rt.tasks().pool().outstanding(), before);
+    EXPECT_EQ(rt.pool().outstanding(), before);
     Predicate empty = std::function<bool()>();
     EXPECT_FALSE(empty);
 }

@@ -169,6 +169,8 @@ engine::Task<> LevelManager::CreateLevel() {
     if (init.StageData->levelColors != paletteColors) BuildPalette(init.StageData->levelColors);
     KSignalBus::Fire(init);
     if (!self) co_return;
+    // The board is built: what its play makes comes from room taken now.
+    engine::Runtime::Current().KeepRoom();
     LevelStarted();
 
     const size_t lines = level.stages.front().bottleLines.size();

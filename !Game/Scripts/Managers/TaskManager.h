@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "Scripts/General/MonoSingleton.h"
+#include "engine/core/BlockPool.h"
 #include "engine/core/Object.h"
 #include "engine/core/SceneObject.h"
-#include "engine/tasks/FramePool.h"
 #include "engine/tasks/Task.h"
 
 class BucketController;

@@ -1,5 +1,7 @@
 #include "Scripts/Static/SDKEventHandler.h"
 
+#include <iterator>
+
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 
@@ -13,8 +15,11 @@ std::string Num(int value) {
     return engine::Culture::FormatInt(value);
 }
 
+// Composed in place: a level's end writes its line in a frame of play.
 void Line(std::string_view call, std::string_view args) {
-    engine::Log::Info(fmt::format("SDKEventController.{}({})", call, args));
+    fmt::memory_buffer line;
+    fmt::format_to(std::back_inserter(line), "SDKEventController.{}({})", call, args);
+    engine::Log::Info(std::string_view(line.data(), line.size()));
 }
 
 } // namespace

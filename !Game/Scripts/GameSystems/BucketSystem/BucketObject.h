@@ -6,11 +6,11 @@
 
 #include "Scripts/Level Assets/ItemParams.h"
 #include "Scripts/Level Assets/PieceData.h"
+#include "engine/core/BlockPool.h"
 #include "engine/core/SceneObject.h"
 #include "engine/layout/CircleLayout.h"
 #include "engine/render/Material.h"
 #include "engine/render/Renderer.h"
-#include "engine/tasks/FramePool.h"
 #include "engine/tasks/Task.h"
 
 class BucketController;

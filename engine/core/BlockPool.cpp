@@ -1,9 +1,8 @@
-#include "engine/tasks/FramePool.h"
+#include "engine/core/BlockPool.h"
 
 #include <cstdlib>
 
 #include "engine/core/Runtime.h"
-#include "engine/tasks/Task.h"
 
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
@@ -26,17 +25,17 @@
 namespace engine::detail {
 
 namespace {
-constexpr size_t kHeap = FramePool::kClasses; // the class of a block too big for the pool
+constexpr size_t kHeap = BlockPool::kClasses; // the class of a block too big for the pool
 } // namespace
 
-size_t FramePool::ClassOf(size_t size) {
+size_t BlockPool::ClassOf(size_t size) {
     for (size_t c = 0; c < kClasses; c++)
         if (size <= kClassSizes[c]) return c;
     return kHeap;
 }
 
-void* FramePool::AllocateCurrent(size_t size) {
-    if (Runtime* rt = Runtime::CurrentOrNull()) return rt->tasks().pool().Allocate(size);
+void* BlockPool::AllocateCurrent(size_t size) {
+    if (Runtime* rt = Runtime::CurrentOrNull()) return rt->pool().Allocate(size);
     auto* h = static_cast<Header*>(std::malloc(sizeof(Header) + size));
     if (!h) throw std::bad_alloc();
     h->pool = nullptr;
@@ -44,13 +43,13 @@ void* FramePool::AllocateCurrent(size_t size) {
     return h + 1;
 }
 
-FramePool::Spare& FramePool::Spares() {
+BlockPool::Spare& BlockPool::Spares() {
     // Never destroyed: a pool may be released during the program's exit.
     static Spare* spare = new Spare;
     return *spare;
 }
 
-void* FramePool::Allocate(size_t size) {
+void* BlockPool::Allocate(size_t size) {
     const size_t cls = ClassOf(size);
     Header* h = nullptr;
     Spare& spare = Spares();
@@ -58,6 +57,7 @@ void* FramePool::Allocate(size_t size) {
         h = free_[cls];
         KELO_UNPOISON(h + 1, kClassSizes[cls]);
         free_[cls] = h->next;
+        freeCount_[cls]--;
         cached_--;
     } else if (cls < kClasses && spare.free[cls]) {
         h = spare.free[cls];
@@ -74,10 +74,10 @@ void* FramePool::Allocate(size_t size) {
     return h + 1;
 }
 
-void FramePool::Free(void* p, size_t size) noexcept {
+void BlockPool::Free(void* p, size_t size) noexcept {
     if (!p) return;
     Header* h = static_cast<Header*>(p) - 1;
-    FramePool* pool = h->pool;
+    BlockPool* pool = h->pool;
     if (!pool) {
         std::free(h);
         return;
@@ -85,7 +85,7 @@ void FramePool::Free(void* p, size_t size) noexcept {
     pool->Return(h, ClassOf(size));
 }
 
-void FramePool::Return(Header* h, size_t cls) noexcept {
+void BlockPool::Return(Header* h, size_t cls) noexcept {
     outstanding_--;
     if (released_ || cls >= kClasses) {
         std::free(h);
@@ -94,17 +94,41 @@ void FramePool::Return(Header* h, size_t cls) noexcept {
     }
     h->next = free_[cls];
     free_[cls] = h;
+    freeCount_[cls]++;
     cached_++;
     KELO_POISON(h + 1, kClassSizes[cls]);
 }
 
-void FramePool::Release() noexcept {
+void BlockPool::KeepRoom() {
+    Spare& spare = Spares();
+    for (size_t c = 0; c < kClasses; c++) {
+        const size_t room = kRoomBytes / kClassSizes[c];
+        while (freeCount_[c] < room) {
+            Header* h = spare.free[c];
+            if (h) {
+                KELO_UNPOISON(h + 1, kClassSizes[c]);
+                spare.free[c] = h->next;
+                spare.bytes -= kClassSizes[c];
+            } else {
+                h = static_cast<Header*>(std::malloc(sizeof(Header) + kClassSizes[c]));
+                if (!h) throw std::bad_alloc();
+            }
+            h->pool = this;
+            // Returned as if it had been handed out: counted, listed and poisoned in one place.
+            outstanding_++;
+            Return(h, c);
+        }
+    }
+}
+
+void BlockPool::Release() noexcept {
     released_ = true;
     Spare& spare = Spares();
     for (size_t c = 0; c < kClasses; c++)
         while (free_[c] && spare.bytes + kClassSizes[c] <= kSpareBytes) {
             Header* h = free_[c];
             free_[c] = h->next;
+            freeCount_[c]--;
             h->pool = nullptr;
             h->next = spare.free[c];
             spare.free[c] = h;
@@ -115,17 +139,19 @@ void FramePool::Release() noexcept {
     if (outstanding_ == 0) delete this;
 }
 
-void FramePool::DropFree() noexcept {
+void BlockPool::DropFree() noexcept {
     for (size_t c = 0; c < kClasses; c++)
         while (Header* h = free_[c]) {
             free_[c] = h->next;
             KELO_UNPOISON(h + 1, kClassSizes[c]);
             std::free(h);
         }
+    for (size_t& n : freeCount_)
+        n = 0;
     cached_ = 0;
 }
 
-FramePool::~FramePool() {
+BlockPool::~BlockPool() {
     DropFree();
 }
 
