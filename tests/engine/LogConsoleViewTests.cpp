@@ -60,6 +60,27 @@ TEST(ColorTags, ALineSplitsIntoRunsWithTheColourOfTheInnermostOpenTag) {
     EXPECT_EQ(RenderColorTags("<color=red>a</color>b", true), "\x1b[38;2;255;0;0ma\x1b[0mb");
 }
 
+TEST(ColorTags, TheTerminalLineNamesTheLevelAndShowsTheTextWithoutItsTags) {
+    // A captured stream is no terminal: the tags are dropped, not turned into escapes. The long line
+    // is past the room a line is composed in without the heap.
+    const std::string longText(700, 'x');
+    struct Row {
+        LogLevel level;
+        std::string text, shown;
+    };
+    const Row rows[] = {
+        {LogLevel::Info, "<color=red>Red</color> rest", "[info] Red rest\n"},
+        {LogLevel::Warning, "1 <color=red 2", "[warning] 1 <color=red 2\n"},
+        {LogLevel::Error, "<color=#00FF00>" + longText + "</color>", "[error] " + longText + "\n"},
+        {LogLevel::Info, "", "[info] \n"},
+    };
+    for (const Row& row : rows) {
+        testing::internal::CaptureStderr();
+        Log::Write(row.level, row.text);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), row.shown) << row.text;
+    }
+}
+
 namespace {
 
 class LogConsoleViewTest : public RuntimeTest {
