@@ -30,6 +30,9 @@
 // Coroutines: a task's waits go to the scheduler of the runtime current at the wait; its frame
 // belongs to the runtime current when it started and is freed with it. A member task of a
 // component ends as cancelled at its first wait after the component is destroyed.
+// Memory: scene objects, components, their life tokens and coroutine frames come from the runtime's
+// block pool (BlockPool.h), topped up after each scene load and on KeepRoom(), so that a frame of
+// play makes no heap call.
 #include <chrono>
 #include <cstdint>
 #include <functional>
