@@ -1,8 +1,8 @@
 #include "engine/core/BlockPool.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cstdlib>
-
-#include "engine/core/Runtime.h"
 
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
@@ -14,7 +14,7 @@
 #endif
 #ifdef KELO_POOL_ASAN
 #include <sanitizer/asan_interface.h>
-// A block on a free list is poisoned, so a frame used after it was freed is still caught.
+// A block on a free list is poisoned past its link, so a piece used after it was freed is still caught.
 #define KELO_POISON(p, n) ASAN_POISON_MEMORY_REGION(p, n)
 #define KELO_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION(p, n)
 #else
@@ -25,134 +25,122 @@
 namespace engine::detail {
 
 namespace {
+
 constexpr size_t kHeap = BlockPool::kClasses; // the class of a block too big for the pool
+constexpr size_t kGranule = 16;
+constexpr size_t kLargest = BlockPool::kClassSizes[BlockPool::kClasses - 1];
+
+// The class of every size up to the largest, by 16-byte steps: a lookup, not a search, on every
+// allocation and free.
+struct ClassTable {
+    uint8_t of[kLargest / kGranule + 1] = {};
+    constexpr ClassTable() {
+        size_t c = 0;
+        for (size_t step = 0; step <= kLargest / kGranule; step++) {
+            while (BlockPool::kClassSizes[c] < step * kGranule)
+                c++;
+            of[step] = static_cast<uint8_t>(c);
+        }
+    }
+};
+constexpr ClassTable kClassTable;
+
+// A chunk carves blocks of one class: at least 16 KB, or 16 blocks of the biggest classes.
+constexpr size_t kChunkBytes = size_t{16} << 10;
+size_t ChunkBytes(size_t cls) {
+    return std::max(kChunkBytes, 16 * BlockPool::kClassSizes[cls]);
+}
+
+// Every chunk ever made, linked through its first bytes, so that the memory stays reachable (the
+// pools are never destroyed, and neither are their chunks).
+struct Chunk {
+    Chunk* next;
+};
+constexpr size_t kChunkHead = kGranule; // keeps the blocks after it aligned
+std::atomic<Chunk*> g_chunks{nullptr};
+
 } // namespace
 
 size_t BlockPool::ClassOf(size_t size) {
-    for (size_t c = 0; c < kClasses; c++)
-        if (size <= kClassSizes[c]) return c;
-    return kHeap;
+    return size <= kLargest ? kClassTable.of[(size + kGranule - 1) / kGranule] : kHeap;
 }
 
-void* BlockPool::AllocateCurrent(size_t size) {
-    if (Runtime* rt = Runtime::CurrentOrNull()) return rt->pool().Allocate(size);
-    auto* h = static_cast<Header*>(std::malloc(sizeof(Header) + size));
-    if (!h) throw std::bad_alloc();
-    h->pool = nullptr;
-    h->next = nullptr;
-    return h + 1;
+BlockPool& BlockPool::Local() {
+    thread_local BlockPool* pool = new BlockPool;
+    return *pool;
 }
 
-BlockPool::Spare& BlockPool::Spares() {
-    // Never destroyed: a pool may be released during the program's exit.
-    static Spare* spare = new Spare;
-    return *spare;
+void* BlockPool::Carve(size_t cls) {
+    const size_t size = kClassSizes[cls];
+    if (carveEnd_[cls] - carve_[cls] < static_cast<std::ptrdiff_t>(size)) {
+        const size_t bytes = ChunkBytes(cls);
+        auto* chunk = static_cast<Chunk*>(std::malloc(kChunkHead + bytes));
+        if (!chunk) throw std::bad_alloc();
+        chunk->next = g_chunks.load(std::memory_order_relaxed);
+        while (!g_chunks.compare_exchange_weak(chunk->next, chunk, std::memory_order_release,
+                                               std::memory_order_relaxed)) {
+        }
+        carve_[cls] = reinterpret_cast<char*>(chunk) + kChunkHead;
+        carveEnd_[cls] = carve_[cls] + bytes;
+    }
+    void* p = carve_[cls];
+    carve_[cls] += size;
+    return p;
 }
 
-void* BlockPool::Allocate(size_t size) {
+void* BlockPool::Take(size_t size) {
     const size_t cls = ClassOf(size);
-    Header* h = nullptr;
-    Spare& spare = Spares();
-    if (cls < kClasses && free_[cls]) {
-        h = free_[cls];
-        KELO_UNPOISON(h + 1, kClassSizes[cls]);
-        free_[cls] = h->next;
+    outstanding_++;
+    if (cls == kHeap) {
+        void* p = std::malloc(size);
+        if (!p) {
+            outstanding_--;
+            throw std::bad_alloc();
+        }
+        return p;
+    }
+    if (FreeBlock* b = free_[cls]) {
+        KELO_UNPOISON(b, kClassSizes[cls]);
+        free_[cls] = b->next;
         freeCount_[cls]--;
         cached_--;
-    } else if (cls < kClasses && spare.free[cls]) {
-        h = spare.free[cls];
-        KELO_UNPOISON(h + 1, kClassSizes[cls]);
-        spare.free[cls] = h->next;
-        spare.bytes -= kClassSizes[cls];
-    } else {
-        h = static_cast<Header*>(std::malloc(sizeof(Header) + (cls < kClasses ? kClassSizes[cls] : size)));
-        if (!h) throw std::bad_alloc();
+        return b;
     }
-    h->pool = this;
-    h->next = nullptr;
-    outstanding_++;
-    return h + 1;
+    try {
+        return Carve(cls);
+    } catch (...) {
+        outstanding_--;
+        throw;
+    }
 }
 
-void BlockPool::Free(void* p, size_t size) noexcept {
-    if (!p) return;
-    Header* h = static_cast<Header*>(p) - 1;
-    BlockPool* pool = h->pool;
-    if (!pool) {
-        std::free(h);
-        return;
-    }
-    pool->Return(h, ClassOf(size));
-}
-
-void BlockPool::Return(Header* h, size_t cls) noexcept {
-    outstanding_--;
-    if (released_ || cls >= kClasses) {
-        std::free(h);
-        if (released_ && outstanding_ == 0) delete this;
-        return;
-    }
-    h->next = free_[cls];
-    free_[cls] = h;
+void BlockPool::Push(void* p, size_t cls) noexcept {
+    auto* b = static_cast<FreeBlock*>(p);
+    b->next = free_[cls];
+    free_[cls] = b;
     freeCount_[cls]++;
     cached_++;
-    KELO_POISON(h + 1, kClassSizes[cls]);
+    KELO_POISON(reinterpret_cast<char*>(b) + sizeof(FreeBlock), kClassSizes[cls] - sizeof(FreeBlock));
+}
+
+void BlockPool::Give(void* p, size_t size) noexcept {
+    outstanding_--;
+    const size_t cls = ClassOf(size);
+    if (cls == kHeap) {
+        std::free(p);
+        return;
+    }
+    // Unpoisoned first: a block given back to another thread's pool may carry that pool's poison.
+    KELO_UNPOISON(p, kClassSizes[cls]);
+    Push(p, cls);
 }
 
 void BlockPool::KeepRoom() {
-    Spare& spare = Spares();
     for (size_t c = 0; c < kClasses; c++) {
         const size_t room = kRoomBytes / kClassSizes[c];
-        while (freeCount_[c] < room) {
-            Header* h = spare.free[c];
-            if (h) {
-                KELO_UNPOISON(h + 1, kClassSizes[c]);
-                spare.free[c] = h->next;
-                spare.bytes -= kClassSizes[c];
-            } else {
-                h = static_cast<Header*>(std::malloc(sizeof(Header) + kClassSizes[c]));
-                if (!h) throw std::bad_alloc();
-            }
-            h->pool = this;
-            // Returned as if it had been handed out: counted, listed and poisoned in one place.
-            outstanding_++;
-            Return(h, c);
-        }
+        while (freeCount_[c] < room)
+            Push(Carve(c), c);
     }
-}
-
-void BlockPool::Release() noexcept {
-    released_ = true;
-    Spare& spare = Spares();
-    for (size_t c = 0; c < kClasses; c++)
-        while (free_[c] && spare.bytes + kClassSizes[c] <= kSpareBytes) {
-            Header* h = free_[c];
-            free_[c] = h->next;
-            freeCount_[c]--;
-            h->pool = nullptr;
-            h->next = spare.free[c];
-            spare.free[c] = h;
-            spare.bytes += kClassSizes[c];
-            cached_--;
-        }
-    DropFree();
-    if (outstanding_ == 0) delete this;
-}
-
-void BlockPool::DropFree() noexcept {
-    for (size_t c = 0; c < kClasses; c++)
-        while (Header* h = free_[c]) {
-            free_[c] = h->next;
-            KELO_UNPOISON(h + 1, kClassSizes[c]);
-            std::free(h);
-        }
-    for (size_t& n : freeCount_)
-        n = 0;
-    cached_ = 0;
-}
-
-BlockPool::~BlockPool() {
-    DropFree();
 }
 
 } // namespace engine::detail

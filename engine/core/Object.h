@@ -27,7 +27,7 @@ public:
 
 protected:
     // For the scene's objects and components, made and dropped in play: the token comes from the
-    // current runtime's pool. Assets keep theirs on the heap (another thread may hold them).
+    // block pool. Assets, made as they load, keep theirs on the heap.
     struct PooledLife {};
     explicit Object(PooledLife) : life_(MakeShared<LifeToken>()) {}
     void MarkDead() { life_->alive = false; }

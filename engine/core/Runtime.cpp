@@ -64,8 +64,7 @@ struct InFrame {
 };
 } // namespace
 
-Runtime::Runtime(RuntimeOptions options)
-    : pool_(new detail::BlockPool), options_(std::move(options)), random_(options_.seed) {
+Runtime::Runtime(RuntimeOptions options) : options_(std::move(options)), random_(options_.seed) {
     store_ = options_.store ? std::move(options_.store) : MakeMemoryStore();
     previous_ = current_;
     current_ = this;
@@ -107,7 +106,6 @@ Runtime::~Runtime() {
     states_.clear();
     BindActiveStore(previous_ ? &previous_->store() : nullptr);
     current_ = previous_;
-    pool_->Release();
 }
 
 Runtime& Runtime::Current() {
@@ -590,7 +588,7 @@ const std::string& Runtime::activeSceneName() const {
 }
 
 void Runtime::KeepRoom() {
-    pool_->KeepRoom();
+    pool().KeepRoom();
 }
 
 void Runtime::DoSceneLoad(int buildIndex) {

@@ -30,9 +30,9 @@
 // Coroutines: a task's waits go to the scheduler of the runtime current at the wait; its frame
 // belongs to the runtime current when it started and is freed with it. A member task of a
 // component ends as cancelled at its first wait after the component is destroyed.
-// Memory: scene objects, components, their life tokens and coroutine frames come from the runtime's
-// block pool (BlockPool.h), topped up after each scene load and on KeepRoom(), so that a frame of
-// play makes no heap call.
+// Memory: scene objects, components, their life tokens and coroutine frames come from the block pool
+// (BlockPool.h), topped up after each scene load and on KeepRoom(), so that a frame of play makes no
+// heap call.
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -192,8 +192,8 @@ public:
     // --- services
     KeyValueStore& store() { return *store_; }
     RandomSource& random() { return random_; }
-    // Where this runtime's scene objects, components, coroutine frames and task states come from.
-    detail::BlockPool& pool() { return *pool_; }
+    // Where scene objects, components, coroutine frames and task states come from (the thread's).
+    detail::BlockPool& pool() { return detail::BlockPool::Local(); }
     // Tops the pool's free room up (see BlockPool): done after every scene load, and for a game to do
     // once what play runs on is built, when that takes frames after the load.
     void KeepRoom();
@@ -261,8 +261,6 @@ private:
     void Tick(Phase phase);
 
     static Runtime* current_;
-    // Released, not deleted, at the end of the teardown: blocks may still be out.
-    detail::BlockPool* pool_;
     Runtime* previous_ = nullptr;
     RuntimeOptions options_;
     TimeState time_;

@@ -44,7 +44,7 @@ private:
         bool moving = false;
         bool seen = false;
     };
-    PoolVector<Track> tracks_; // from the frame pool, as a layout's lists
+    PoolVector<Track> tracks_; // from the block pool, as a layout's lists
     bool primed_ = false;
 };
 

@@ -13,7 +13,7 @@ class LayoutSystem;
 
 class LayoutGroup : public Component {
 public:
-    // A layout's lists come from the frame pool: a piece made in play lays out its first children
+    // A layout's lists come from the block pool: a piece made in play lays out its first children
     // without a heap call once the pool has warmed up.
     using Children = PoolVector<Transform*>;
 

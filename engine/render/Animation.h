@@ -101,7 +101,7 @@ protected:
 
 private:
     std::vector<std::pair<std::string, AnimationClipPtr>> transitions_;
-    PoolVector<TriggerRecord> triggers_; // from the frame pool: pieces made in play are triggered at once
+    PoolVector<TriggerRecord> triggers_; // from the block pool: pieces made in play are triggered at once
     std::vector<std::pair<std::string, int>> dropped_; // triggers no longer kept, by name
     AnimationClipPtr state_;
     float stateTime_ = 0;

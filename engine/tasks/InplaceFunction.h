@@ -1,7 +1,7 @@
 #pragma once
 // A move-only callable kept in place: the wait conditions of tasks and routines are made every frame
 // of play, and a std::function would put most of their lambdas on the heap. A callable larger than the
-// room goes to the runtime's frame pool instead.
+// room goes to the block pool instead.
 #include <cstddef>
 #include <functional>
 #include <new>
@@ -29,7 +29,7 @@ public:
             ::new (static_cast<void*>(buffer_)) D(std::forward<F>(f));
             ops_ = &InlineOps<D>::ops;
         } else {
-            void* p = detail::BlockPool::AllocateCurrent(sizeof(D));
+            void* p = detail::BlockPool::Allocate(sizeof(D));
             try {
                 ::new (p) D(std::forward<F>(f));
             } catch (...) {

@@ -35,7 +35,7 @@ struct RoutineState;
 struct Routine {
     struct promise_type;
     using Handle = std::coroutine_handle<promise_type>;
-    // The frame comes from the pool of the runtime current when the routine is made.
+    // The frame comes from the block pool.
     struct promise_type : detail::Pooled {
         // A routine only yields; awaiting a task inside one would let the task scheduler resume a
         // frame that the routine scheduler owns.
@@ -108,7 +108,7 @@ public:
     void Tick();
     size_t running() const { return entries_.size(); }
     void Clear() { entries_.clear(); }
-    // A routine's state, from the current runtime's pool.
+    // A routine's state, from the block pool.
     static std::shared_ptr<RoutineState> MakeState(Routine routine);
 
 private:

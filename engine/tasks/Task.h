@@ -87,7 +87,7 @@ struct TaskStateBase {
 template <class T> struct TaskState : TaskStateBase { std::optional<T> value; };
 template <> struct TaskState<void> : TaskStateBase {};
 
-// A task's state, from the current runtime's pool.
+// A task's state, from the block pool.
 template <class T> std::shared_ptr<TaskState<T>> MakeTaskState() {
     return std::allocate_shared<TaskState<T>>(PoolAllocator<TaskState<T>>{});
 }
@@ -126,7 +126,7 @@ concept Complete = requires {
 template <class S>
 concept OwnerType = Complete<S> && std::is_base_of_v<Component, S>;
 
-// The frame comes from the pool of the runtime current at the start (Pooled).
+// The frame comes from the block pool (Pooled).
 template <class T> struct PromiseBase : Pooled {
     std::shared_ptr<TaskState<T>> state = MakeTaskState<T>();
     FrameNode node;

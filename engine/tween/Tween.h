@@ -60,7 +60,7 @@ public:
     // -1 loops forever. A yoyo played twice goes out and comes back.
     Tween& SetLoops(int loops, LoopType type = LoopType::Restart);
     Tween& SetIgnoreTimeScale(bool on = true);
-    // Kept in place (a handle and a pointer or two), larger captures in the frame pool: a tween's
+    // Kept in place (a handle and a pointer or two), larger captures in the block pool: a tween's
     // callbacks are made in frames of play.
     Tween& OnUpdate(InplaceFunction<void()> callback);
     Tween& OnComplete(InplaceFunction<void()> callback);

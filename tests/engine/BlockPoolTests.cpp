@@ -1,5 +1,5 @@
-// The runtime's block pool under the scene: objects, components and their life tokens come from it,
-// go back to it, and are taken again; a scene load leaves room for what play then makes.
+// The block pool under the scene: objects, components and their life tokens come from it, go back to
+// it, and are taken again; a scene load leaves room for what play then makes.
 #include <gtest/gtest.h>
 
 #include "engine/core/BlockPool.h"
@@ -16,7 +16,7 @@ struct Piece : Component {
     int value = 0;
 };
 
-// Bigger than the largest class: it comes from the heap, still through the pool's accounting.
+// Bigger than the largest class: it comes from the heap, still counted as out.
 struct BigPiece : Component {
     KELO_TYPE(BigPiece)
     char payload[4096] = {};
@@ -64,7 +64,7 @@ TEST_F(BlockPoolTest, AfterASceneLoadThePiecesMadeInPlayComeFromTheRoomItLeft) {
     rt->RegisterScene(1, "Board", [this] { MakePieces(50); });
     rt->LoadSceneNow(1);
     const long cached = pool().cached();
-    // Every class holds its room: 32 KB of the smallest alone is 512 blocks.
+    // Every class holds its room: that of the smallest class alone is 1,024 blocks.
     EXPECT_GE(cached, static_cast<long>(detail::BlockPool::kRoomBytes / detail::BlockPool::kClassSizes[0]));
 
     // A frame of play adds pieces: each block it takes is one the free lists give up.
@@ -82,8 +82,8 @@ TEST_F(BlockPoolTest, AfterASceneLoadThePiecesMadeInPlayComeFromTheRoomItLeft) {
 }
 
 TEST(BlockPoolLifetime, AHandleHeldPastItsRuntimeReadsEmptyAndFreesItsTokenSafely) {
-    // The token is a block of the runtime's pool; the handle frees it into the heap after the pool is
-    // released (the sanitizers check both the read and the free).
+    // The token is a pool block that outlives the runtime; the handle still reads it and gives it back
+    // when dropped (the sanitizers check both).
     Ref<Piece> kept;
     Ref<SceneObject> keptObject;
     {
