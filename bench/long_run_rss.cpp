@@ -3,11 +3,13 @@
 // scene loaded again (a shipped level drawn from a fixed seed) whenever a level has ended or no tap
 // was taken for 20 seconds (a lost board waits for a play-on nobody buys). Prints the
 // resident memory and the stand-ins' record counts at 1 h, 6 h and 24 h of game time (and every
-// hour with --every-hour): with the recorders as rings the memory stays flat.
+// hour with --every-hour), with the heap in use and the scene's object count: with the recorders as
+// rings and every list kept to its live entries, the memory stays flat.
 //   long_run_rss [--hours H]
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <malloc.h>
 #include <string>
 #include <unistd.h>
 
@@ -58,6 +60,13 @@ bool TapFrontBox() {
 
 } // namespace
 
+// What the heap holds in use, the big blocks it maps apart included (a list that only grows shows
+// here before the resident figure settles).
+size_t HeapKiB() {
+    const struct mallinfo2 info = mallinfo2();
+    return (info.uordblks + info.hblkhd) / 1024;
+}
+
 int main(int argc, char** argv) {
     double hours = 24;
     bool everyHour = false;
@@ -83,8 +92,8 @@ int main(int argc, char** argv) {
     const long framesPerHour = 3600L * 60;
     const long total = static_cast<long>(hours * static_cast<double>(framesPerHour));
     long stopped = 0, levels = 1, lastTap = 0;
-    std::printf("%8s %12s %10s %10s %10s %8s\n", "hours", "rss_kib", "haptics", "analytics", "sounds",
-                "levels");
+    std::printf("%8s %12s %12s %8s %10s %10s %10s %8s\n", "hours", "rss_kib", "heap_kib", "objects",
+                "haptics", "analytics", "sounds", "levels");
     for (long frame = 1; frame <= total; frame++) {
         if (frame % 15 == 0 && TapFrontBox()) lastTap = frame;
         rt.Step();
@@ -101,9 +110,9 @@ int main(int argc, char** argv) {
             const bool mark =
                 frame % framesPerHour == 0 && (everyHour || whole == 1 || whole == 6 || whole == 24);
             if (mark || frame == total)
-                std::printf("%8.2f %12ld %10zu %10zu %10zu %8ld\n", h, ResidentKiB(),
-                            engine::Haptics::Played().size(), engine::Analytics::Calls().size(),
-                            engine::Audio::Recorded().size(), levels);
+                std::printf("%8.2f %12ld %12zu %8zu %10zu %10zu %10zu %8ld\n", h, ResidentKiB(), HeapKiB(),
+                            rt.objectCount(), engine::Haptics::Played().size(),
+                            engine::Analytics::Calls().size(), engine::Audio::Recorded().size(), levels);
             std::fflush(stdout);
         }
     }

@@ -12,11 +12,15 @@ namespace engine {
 template <class T> class Registry {
 public:
     explicit Registry(T* self) : list_(&RuntimeState<List>()), self_(self) {
+        // Holes are closed here too once they are half the list: a runtime that never asks (a headless
+        // run draws nothing, so nothing lists its renderers) keeps the list to about its live ones.
+        if (list_->holes > list_->entries.size() / 2) list_->Compact();
         index_ = list_->entries.size();
         list_->entries.push_back(this);
         list_->items.push_back(self_);
     }
-    // Leaves a hole that the next query closes, so destroying many in one frame costs one pass.
+    // Leaves a hole that the next query (or the next listing, see above) closes, so destroying many in
+    // one frame costs one pass.
     ~Registry() {
         list_->entries[index_] = nullptr;
         list_->items[index_] = nullptr;
@@ -31,6 +35,9 @@ public:
         if (list.holes > 0) list.Compact();
         return list.items;
     }
+
+    // How many places the current runtime's list keeps, the holes not yet closed included.
+    static size_t Slots() { return RuntimeState<List>().entries.size(); }
 
 private:
     struct List {

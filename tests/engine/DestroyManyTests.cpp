@@ -142,3 +142,21 @@ TEST_F(DestroyManyTest, AnObjectQueuedByANoticeGoesInTheSameFrame) {
     EXPECT_EQ(runtime().objectCount(), 0u);
     EXPECT_TRUE(Registry<Piece>::All().empty());
 }
+
+TEST_F(DestroyManyTest, AListNobodyAsksForKeepsToAboutItsLiveOnesThroughRoundsOfPiecesComingAndGoing) {
+    // As in a long headless run, where nothing draws and so nothing lists the renderers: every round
+    // a board's worth of pieces comes and goes, and the list must not keep a place for each one ever.
+    Piece* kept = MakePiece("kept");
+    for (int round = 0; round < 50; round++) {
+        std::vector<Piece*> board;
+        for (int i = 0; i < 40; i++)
+            board.push_back(MakePiece("p"));
+        Frames(1);
+        for (Piece* p : board)
+            runtime().Destroy(&p->gameObject());
+        Frames(1);
+        calls.clear();
+    }
+    EXPECT_LE(Registry<Piece>::Slots(), 2u * (40 + 1) + 1);
+    EXPECT_EQ(Registry<Piece>::All(), std::vector<Piece*>{kept});
+}
