@@ -90,28 +90,20 @@ void* BlockPool::Carve(size_t cls) {
 
 void* BlockPool::Take(size_t size) {
     const size_t cls = ClassOf(size);
-    outstanding_++;
+    void* p = nullptr;
     if (cls == kHeap) {
-        void* p = std::malloc(size);
-        if (!p) {
-            outstanding_--;
-            throw std::bad_alloc();
-        }
-        return p;
-    }
-    if (FreeBlock* b = free_[cls]) {
+        p = std::malloc(size);
+        if (!p) throw std::bad_alloc();
+    } else if (FreeBlock* b = free_[cls]) {
         KELO_UNPOISON(b, kClassSizes[cls]);
         free_[cls] = b->next;
         freeCount_[cls]--;
-        cached_--;
-        return b;
+        p = b;
+    } else {
+        p = Carve(cls);
     }
-    try {
-        return Carve(cls);
-    } catch (...) {
-        outstanding_--;
-        throw;
-    }
+    outstanding_++;
+    return p;
 }
 
 void BlockPool::Push(void* p, size_t cls) noexcept {
@@ -119,7 +111,6 @@ void BlockPool::Push(void* p, size_t cls) noexcept {
     b->next = free_[cls];
     free_[cls] = b;
     freeCount_[cls]++;
-    cached_++;
     KELO_POISON(reinterpret_cast<char*>(b) + sizeof(FreeBlock), kClassSizes[cls] - sizeof(FreeBlock));
 }
 
@@ -133,6 +124,13 @@ void BlockPool::Give(void* p, size_t size) noexcept {
     // Unpoisoned first: a block given back to another thread's pool may carry that pool's poison.
     KELO_UNPOISON(p, kClassSizes[cls]);
     Push(p, cls);
+}
+
+long BlockPool::cached() const {
+    size_t n = 0;
+    for (size_t count : freeCount_)
+        n += count;
+    return static_cast<long>(n);
 }
 
 void BlockPool::KeepRoom() {

@@ -42,7 +42,7 @@ public:
 
     // Blocks handed out and not yet freed (the heap's big ones too); blocks on the free lists.
     long outstanding() const { return outstanding_; }
-    long cached() const { return cached_; }
+    long cached() const;
 
 private:
     BlockPool() = default;
@@ -64,7 +64,6 @@ private:
     char* carve_[kClasses] = {};
     char* carveEnd_[kClasses] = {};
     long outstanding_ = 0;
-    long cached_ = 0;
 };
 
 // A base whose objects come from the pool: coroutine promises (their frames), scene objects and
